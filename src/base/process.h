@@ -1,0 +1,21 @@
+// Process helpers with one interface on both editions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qelmar {
+
+unsigned long CurrentProcessId();
+
+// Full path of the running program file (UTF-8).
+std::string RunningProgramPath();
+
+// Starts `program` and does not wait for it. The new process's command line is `words`
+// joined by single blanks, unquoted, exactly as the launcher's stages expect it (on Windows
+// that is the whole command line; on Linux the words are its arguments, which the
+// start-up joins again). No words: the process sees only its own path.
+// Returns false when the process could not be started.
+bool StartProcess(const std::string& program, const std::vector<std::string>& words);
+
+}  // namespace qelmar

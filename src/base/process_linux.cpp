@@ -1,0 +1,31 @@
+#include <spawn.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "base/process.h"
+
+extern char** environ;
+
+namespace qelmar {
+
+unsigned long CurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+std::string RunningProgramPath() {
+    char buf[PATH_MAX + 1];
+    ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+    if (n <= 0) return std::string();
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+bool StartProcess(const std::string& program, const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+}  // namespace qelmar

@@ -1,0 +1,39 @@
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "base/fileutil.h"
+#include "update/fileinfo.h"
+
+namespace qelmar {
+
+bool GetFileMd5(const std::string& path, std::string& digest) {
+    std::ifstream in(FsPath(path), std::ios::binary);
+    if (!in || FolderExists(path)) return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return false;
+    std::vector<char> buf(256 * 1024);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        if (in.gcount() > 0 &&
+            EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(in.gcount())) != 1)
+            return false;
+    }
+    if (in.bad()) return false;
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), md, &len) != 1) return false;
+    digest += HexLower(md, len);
+    return true;
+}
+
+std::string GetFileVersionText(const std::string& path) {
+    if (!PathExists(path)) return std::string();
+    std::optional<std::string> block = ReadElfSection(path, ".qelmar_version");
+    if (!block || block->empty()) return kNoVersionText;
+    return versionblock::FileVersionText(*block);
+}
+
+}  // namespace qelmar
