@@ -44,8 +44,26 @@ add_custom_command(OUTPUT ${QELMAR_GEN_DIR}/data.zip
   DEPENDS ${QELMAR_RES_DIR}/archive/systemset.ini ${QELMAR_GEN_DIR}/uninstall.ico ${QELMAR_GEN_TOOL}
   COMMENT "First-run archive" VERBATIM)
 
+# Skin images: res/images/<id>.png, bitmap 129 and icon 273.
+file(GLOB QELMAR_PNG_FILES CONFIGURE_DEPENDS ${QELMAR_RES_DIR}/images/[0-9]*.png)
+list(SORT QELMAR_PNG_FILES)
+set(QELMAR_IMAGE_FILES ${QELMAR_PNG_FILES} ${QELMAR_RES_DIR}/images/129.bmp
+    ${QELMAR_RES_DIR}/images/273.ico)
+set(QELMAR_IMAGES_RC "")
+set(QELMAR_IMAGE_BUNDLE "")
+foreach(png ${QELMAR_PNG_FILES})
+  get_filename_component(id ${png} NAME_WE)
+  string(APPEND QELMAR_IMAGES_RC "${id} PNG \"${png}\"\n")
+  list(APPEND QELMAR_IMAGE_BUNDLE PNG:${id}=${png})
+endforeach()
+string(APPEND QELMAR_IMAGES_RC "129 BITMAP \"${QELMAR_RES_DIR}/images/129.bmp\"\n")
+string(APPEND QELMAR_IMAGES_RC "273 ICON \"${QELMAR_RES_DIR}/images/273.ico\"\n")
+list(APPEND QELMAR_IMAGE_BUNDLE BMP:129=${QELMAR_RES_DIR}/images/129.bmp
+     ICO:273=${QELMAR_RES_DIR}/images/273.ico)
+
 if(WIN32)
-  set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001" PARENT_SCOPE)
+  file(WRITE ${QELMAR_GEN_DIR}/images.rc.new "// Generated. Do not edit.\n${QELMAR_IMAGES_RC}")
+  file(COPY_FILE ${QELMAR_GEN_DIR}/images.rc.new ${QELMAR_GEN_DIR}/images.rc ONLY_IF_DIFFERENT)
   set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
   add_custom_target(qelmar_resource_files DEPENDS
     ${QELMAR_STRINGS_OUT} ${QELMAR_GEN_DIR}/data.zip ${QELMAR_GEN_DIR}/version.rc)
@@ -55,7 +73,7 @@ if(WIN32)
     set(QELMAR_VERSION_RC ${version_rc})
     configure_file(${QELMAR_RES_DIR}/qelmar.rc.in ${QELMAR_GEN_DIR}/${target}.rc @ONLY)
     set_source_files_properties(${QELMAR_GEN_DIR}/${target}.rc PROPERTIES
-      OBJECT_DEPENDS "${QELMAR_STRINGS_OUT};${QELMAR_GEN_DIR}/data.zip;${version_rc}")
+      OBJECT_DEPENDS "${QELMAR_STRINGS_OUT};${QELMAR_GEN_DIR}/data.zip;${version_rc};${QELMAR_IMAGE_FILES};${QELMAR_RES_DIR}/qelmar.manifest")
     target_sources(${target} PRIVATE ${QELMAR_GEN_DIR}/${target}.rc)
     add_dependencies(${target} qelmar_resource_files)
   endfunction()
@@ -63,8 +81,8 @@ if(WIN32)
 else()
   add_custom_command(OUTPUT ${QELMAR_GEN_DIR}/embedded_table.cpp
     COMMAND ${QELMAR_PYTHON} ${QELMAR_GEN_TOOL} bundle --out ${QELMAR_GEN_DIR}/embedded_table.cpp
-            ZIP:269=${QELMAR_GEN_DIR}/data.zip
-    DEPENDS ${QELMAR_GEN_DIR}/data.zip ${QELMAR_GEN_TOOL}
+            ZIP:269=${QELMAR_GEN_DIR}/data.zip ${QELMAR_IMAGE_BUNDLE}
+    DEPENDS ${QELMAR_GEN_DIR}/data.zip ${QELMAR_IMAGE_FILES} ${QELMAR_GEN_TOOL}
     COMMENT "Embedded resources" VERBATIM)
   set(QELMAR_CORE_GENERATED ${QELMAR_STRINGS_OUT} ${QELMAR_GEN_DIR}/embedded_table.cpp)
 endif()

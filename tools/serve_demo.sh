@@ -49,9 +49,9 @@ logdir=${QELMAR_DEMO_LOGDIR:-}
 foreground=0
 stop=0
 
-usage() {
+usage() {  # usage [STATUS]
   sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
-  exit 2
+  exit "${1:-2}"
 }
 
 die() {
@@ -70,7 +70,7 @@ while [ $# -gt 0 ]; do
     --files) [ $# -ge 2 ] || usage; files=$2; shift ;;
     --pidfile) [ $# -ge 2 ] || usage; pidfile=$2; shift ;;
     --logdir) [ $# -ge 2 ] || usage; logdir=$2; shift ;;
-    -h|--help) usage ;;
+    -h|--help) usage 0 ;;
     *) echo "$prog: unknown argument: $1" >&2; usage ;;
   esac
   shift

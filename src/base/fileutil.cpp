@@ -66,7 +66,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
             return false;
         }
     }
-    if (!FlushFileToDisk(tmp) || !ReplaceFile(tmp, path)) {
+    if (!FlushFileToDisk(tmp) || !RenameOver(tmp, path)) {
         RemoveFile(tmp);
         return false;
     }

@@ -24,7 +24,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 // Renames `from` over `to`, replacing `to` in one step (platform file).
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
 
 // Forces the file's data to disk (platform file). False when it cannot be opened.
 bool FlushFileToDisk(const std::string& path);

@@ -85,7 +85,7 @@ bool ExtractCurrentEntry(unzFile zip, const std::string& target) {
     }
     // A CRC mismatch shows up when the entry is closed.
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
-    if (ok) ok = ReplaceFile(tmp, target);
+    if (ok) ok = RenameOver(tmp, target);
     if (!ok) RemoveFile(tmp);
     return ok;
 }

@@ -64,7 +64,7 @@ TEST(FileVersion, TextOfEveryKindOfFile) {
         {bin + "fixture_version_no_translation_table" + exe, ""},
         {bin + "fixture_version_one_without_value" + exe, "2.5.0.1"},
         // A program built without any version block.
-        {bin + "core_tests" + exe, "None VerSion Supprot"},
+        {bin + "fixture_plain" + exe, "None VerSion Supprot"},
     };
     for (const auto& c : cases) EXPECT_EQ(GetFileVersionText(c.path), c.text) << c.path;
 }

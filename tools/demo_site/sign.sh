@@ -16,13 +16,13 @@ set -euo pipefail
 
 prog=$(basename "$0")
 
-usage() {
+usage() {  # usage [STATUS]
   cat >&2 <<EOF
 usage: $prog keygen <dir>
        $prog sign <private.pem> <file>
        $prog verify <public.pem|public.der> <file>
 EOF
-  exit 2
+  exit "${1:-2}"
 }
 
 die() {
@@ -115,6 +115,6 @@ case "$1" in
   keygen) [ $# -eq 2 ] || usage; keygen "$2" ;;
   sign)   [ $# -eq 3 ] || usage; sign "$2" "$3" ;;
   verify) [ $# -eq 3 ] || usage; verify "$2" "$3" ;;
-  -h|--help|help) usage ;;
+  -h|--help|help) usage 0 ;;
   *) usage ;;
 esac

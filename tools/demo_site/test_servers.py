@@ -47,10 +47,11 @@ def start_server(script, args, log_name):
     PROCS.append(proc)
     deadline = time.monotonic() + 15
     line = b""
+    fd = proc.stdout.fileno()
     while time.monotonic() < deadline and not line.endswith(b"\n"):
-        ready, _, _ = select.select([proc.stdout], [], [], 0.2)
+        ready, _, _ = select.select([fd], [], [], 0.2)
         if ready:
-            byte = proc.stdout.read(1)
+            byte = os.read(fd, 1)
             if not byte:
                 break
             line += byte
@@ -64,6 +65,7 @@ def start_server(script, args, log_name):
 def setUpModule():
     global SITE, API, WORK
     WORK = tempfile.mkdtemp(prefix="qelmar-demo-test-")
+    unittest.addModuleCleanup(stop_servers)
     files = os.path.join(WORK, "files")
     keys = os.path.join(WORK, "keys")
     os.mkdir(files)
@@ -86,7 +88,7 @@ def setUpModule():
                         "--files", files], "api.log")
 
 
-def tearDownModule():
+def stop_servers():
     for proc in PROCS:
         proc.terminate()
     for proc in PROCS:
@@ -579,6 +581,7 @@ class VersionCheckTest(unittest.TestCase):
             ({}, "2.0.0.0", b"-1"),
             ({}, "1.0.0.0", "%s/download/%s" % (base, LAUNCHER)),
             ({}, "2.0.0.1", "%s/download/%s" % (base, LAUNCHER)),
+            ({}, "2.0.0.0.1", "%s/download/%s" % (base, LAUNCHER)),
             ({"download_variant": "slow/5", "download_suffix": "\r\n"}, "1.0",
              "%s/download/slow/5/%s\r\n" % (base, LAUNCHER)),
             ({"download_base": "http://example.invalid:81/"}, "1.0",
@@ -675,11 +678,15 @@ class SignToolTest(unittest.TestCase):
 
     def test_keygen_keeps_an_existing_key_and_signs_verifiably(self):
         keys = os.path.join(WORK, "keys")
-        before = hashlib.sha256(open(os.path.join(keys, "private.pem"), "rb").read())
+
+        def key_digest():
+            with open(os.path.join(keys, "private.pem"), "rb") as f:
+                return hashlib.sha256(f.read()).digest()
+
+        before = key_digest()
         subprocess.run(["bash", os.path.join(HERE, "sign.sh"), "keygen", keys],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        after = hashlib.sha256(open(os.path.join(keys, "private.pem"), "rb").read())
-        self.assertEqual(before.digest(), after.digest())
+        self.assertEqual(key_digest(), before)
         for name in ("public.pem", "public.der", "public.rsa.der"):
             self.assertTrue(os.path.getsize(os.path.join(keys, name)) > 0)
         self.assertEqual(os.stat(os.path.join(keys, "private.pem")).st_mode & 0o077, 0)
@@ -699,6 +706,90 @@ class SignToolTest(unittest.TestCase):
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.assertEqual(run.returncode, 1)
         self.assertFalse(os.path.exists(target + ".sig"))
+
+
+class ServeScriptTest(unittest.TestCase):
+    """tools/serve_demo.sh starts both servers, reports them, and stops them."""
+
+    SCRIPT = os.path.join(os.path.dirname(HERE), "serve_demo.sh")
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(dir=WORK)
+        self.pidfile = os.path.join(self.tmp, "pids")
+        self.env = dict(os.environ, QELMAR_SITE_PORT="0", QELMAR_API_PORT="0",
+                        QELMAR_DEMO_LOGDIR=self.tmp)
+        self.addCleanup(self.kill_leftovers)
+
+    def pids(self):
+        with open(self.pidfile) as f:
+            return [int(x) for x in f.read().split()]
+
+    def kill_leftovers(self):
+        if os.path.exists(self.pidfile):
+            for pid in self.pids():
+                if alive(pid):
+                    os.kill(pid, 15)
+
+    def urls(self, text):
+        env = dict(line.split("=", 1) for line in text.splitlines())
+        return (urllib.parse.urlsplit(env["QELMAR_SITE_URL"]),
+                urllib.parse.urlsplit(env["QELMAR_API_URL"]))
+
+    def test_background_start_and_stop(self):
+        run = subprocess.run(["bash", self.SCRIPT, "--pidfile", self.pidfile],
+                             env=self.env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=30)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        site, api = self.urls(run.stdout.decode())
+        pids = self.pids()
+        self.assertEqual(len(pids), 2)
+        self.assertEqual(request((site.hostname, site.port), "GET", "/whoami")[2],
+                         b"anonymous")
+        self.assertEqual(check_at((api.hostname, api.port), "1")[2], b"-1")
+        # a second start with the same pid file is refused while they run
+        again = subprocess.run(["bash", self.SCRIPT, "--pidfile", self.pidfile],
+                               env=self.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=30)
+        self.assertEqual(again.returncode, 1)
+        self.assertEqual(self.pids(), pids)
+        stop = subprocess.run(["bash", self.SCRIPT, "--stop", "--pidfile",
+                               self.pidfile], stderr=subprocess.PIPE, timeout=30)
+        self.assertEqual(stop.returncode, 0, stop.stderr)
+        self.assertFalse(any(alive(p) for p in pids))
+        self.assertFalse(os.path.exists(self.pidfile))
+        with open(os.path.join(self.tmp, "site.log")) as f:
+            self.assertIn("GET /whoami", f.read())
+
+    def test_foreground_stops_both_on_sigterm(self):
+        proc = subprocess.Popen(["bash", self.SCRIPT, "--foreground", "--pidfile",
+                                 self.pidfile], env=self.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        out = b""
+        while out.count(b"\n") < 2:
+            data = proc.stdout.read1(4096)
+            if not data:
+                break
+            out += data
+        site, _ = self.urls(out.decode())
+        self.assertEqual(request((site.hostname, site.port), "GET", "/whoami")[0], 200)
+        pids = self.pids()
+        proc.terminate()
+        self.assertEqual(proc.wait(30), 143)
+        proc.stdout.close()
+        self.assertFalse(any(alive(p) for p in pids))
+        self.assertFalse(os.path.exists(self.pidfile))
+
+
+def alive(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return b"demo_site" in f.read()
+    except OSError:
+        return False
+
+
+def check_at(server, version):
+    return request(server, "GET", "/clientversion.php?g=somu&v=" + version)
 
 
 if __name__ == "__main__":
