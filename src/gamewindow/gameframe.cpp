@@ -47,13 +47,13 @@ std::vector<StripPiece> TitleStripPlan(int clientWidth, bool fullScreen, int lef
 void COstrel_ZrDlg::OnInitDialog(const std::string& gameAddress) {
     m_bMinimizedByButton = 0;
     Rect r = view_.WindowRect();
-    view_.SetWindowRect(Rect::At(r.left, r.top, kRestoredWidth, kRestoredHeight));
+    view_.SetWindowRect(RectAt(r.left, r.top, kRestoredWidth, kRestoredHeight));
     view_.SetViewRect(Rect{0, kTitleStripHeight, kRestoredWidth, kRestoredHeight});
     if (!gameAddress.empty()) view_.NavigateView(gameAddress);
 
     Rect screen = view_.ScreenRect();
-    view_.SetWindowRect(Rect::At(screen.left + (screen.width() - kRestoredWidth) / 2,
-                                 screen.top + (screen.height() - kRestoredHeight) / 2,
+    view_.SetWindowRect(RectAt(screen.left + (screen.Width() - kRestoredWidth) / 2,
+                                 screen.top + (screen.Height() - kRestoredHeight) / 2,
                                  kRestoredWidth, kRestoredHeight));
 
     view_.Maximise();
@@ -72,7 +72,7 @@ void COstrel_ZrDlg::OnInitDialog(const std::string& gameAddress) {
 // ------------------------------------------------------------------ layouts
 
 void COstrel_ZrDlg::LayoutTitleButtons() {
-    const int w = view_.WindowRect().width();
+    const int w = view_.WindowRect().Width();
     const struct {
         int id, fromRight, width, height;
     } places[] = {
@@ -82,7 +82,7 @@ void COstrel_ZrDlg::LayoutTitleButtons() {
         {kBtnMaximise, 57, 28, 26},      {kBtnRestore, 57, 28, 26},
         {kBtnExit, 28, 28, 26},
     };
-    for (const auto& p : places) view_.PlaceButton(p.id, Rect::At(w - p.fromRight, 3, p.width, p.height));
+    for (const auto& p : places) view_.PlaceButton(p.id, RectAt(w - p.fromRight, 3, p.width, p.height));
 }
 
 void COstrel_ZrDlg::ShowTitleButtons(bool show) {
@@ -91,14 +91,14 @@ void COstrel_ZrDlg::ShowTitleButtons(bool show) {
 
 void COstrel_ZrDlg::FitToWorkArea() {
     Rect work = view_.WorkArea();
-    view_.SetWindowRect(Rect::At(0, 0, work.width(), work.height()));
+    view_.SetWindowRect(RectAt(0, 0, work.Width(), work.Height()));
     Rect win = view_.WindowRect();
-    view_.SetViewRect(Rect{0, kTitleStripHeight, win.width(), win.height()});
+    view_.SetViewRect(Rect{0, kTitleStripHeight, win.Width(), win.Height()});
     view_.Invalidate();
 }
 
 void COstrel_ZrDlg::RestoredViewLayout() {
-    view_.SetViewRect(Rect::At(0, kTitleStripHeight, kRestoredWidth, kRestoredHeight - kTitleStripHeight));
+    view_.SetViewRect(RectAt(0, kTitleStripHeight, kRestoredWidth, kRestoredHeight - kTitleStripHeight));
     view_.ShowButton(kBtnMaximise, true);
     view_.ShowButton(kBtnRestore, false);
     view_.Invalidate();
@@ -158,8 +158,8 @@ void COstrel_ZrDlg::EnterFullScreen(bool fromButton) {
     m_bFullScreen = true;
     view_.Maximise();
     Rect screen = view_.ScreenRect();
-    view_.CoverScreen(Rect::At(0, 0, screen.width(), screen.height()));
-    view_.SetViewRect(Rect::At(0, 0, screen.width(), screen.height()));
+    view_.CoverScreen(RectAt(0, 0, screen.Width(), screen.Height()));
+    view_.SetViewRect(RectAt(0, 0, screen.Width(), screen.Height()));
     ShowTitleButtons(false);
     view_.RepaintNow();
 }

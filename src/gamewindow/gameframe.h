@@ -11,16 +11,22 @@
 
 namespace qelmar {
 
+// Left, top, right, bottom in pixels.
 struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    static Rect At(int x, int y, int w, int h) { return Rect{x, y, x + w, y + h}; }
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
     bool operator==(const Rect& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
     bool operator!=(const Rect& o) const { return !(*this == o); }
 };
+
+inline Rect RectAt(int x, int y, int w, int h) { return Rect{x, y, x + w, y + h}; }
 
 // Controls and commands of the game window.
 enum GameControl {

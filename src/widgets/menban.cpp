@@ -28,11 +28,11 @@ void CMenbanDlg::OnTimer(int id) {
 Rect CMenbanDlg::FrameRect(int w, int h) const {
     const int fw = view_.ImageWidth(currentFrame_);
     const int fh = view_.ImageHeight(currentFrame_);
-    return Rect::At(FloorHalf(w - fw), FloorHalf(h - fh) - kMaskSpinnerLift, fw, fh);
+    return RectAt(FloorHalf(w - fw), FloorHalf(h - fh) - kMaskSpinnerLift, fw, fh);
 }
 
 Rect CMenbanDlg::TextRect(int w, int h) {
-    return Rect::At((w - kMaskTextWidth) / 2, (h - kMaskTextHeight) / 2, kMaskTextWidth,
+    return RectAt((w - kMaskTextWidth) / 2, (h - kMaskTextHeight) / 2, kMaskTextWidth,
                     kMaskTextHeight);
 }
 

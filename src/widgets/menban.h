@@ -50,3 +50,12 @@ private:
 };
 
 }  // namespace qelmar
+
+#include <memory>
+
+namespace qelmar {
+
+// The edition's mask window over `owner` (GtkWindow* / HWND), created hidden.
+std::unique_ptr<MaskWindow> CreateMaskWindow(void* owner);
+
+}  // namespace qelmar

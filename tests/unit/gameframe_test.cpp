@@ -18,7 +18,7 @@
 namespace qelmar {
 namespace {
 
-std::string Str(const Rect& r) { return Format("(%d,%d %dx%d)", r.left, r.top, r.width(), r.height()); }
+std::string Str(const Rect& r) { return Format("(%d,%d %dx%d)", r.left, r.top, r.Width(), r.Height()); }
 
 class FakeWindow : public GameWindowView, public HotkeyTarget {
 public:
@@ -31,7 +31,7 @@ public:
     Rect screen{0, 0, 1920, 1080};
     Rect work{0, 40, 1920, 1080};
 
-    Rect rect = Rect::At(300, 200, 503, 300);
+    Rect rect = RectAt(300, 200, 503, 300);
     Rect restoredPlacement = rect;
     bool zoomed = false, minimised = false, visible = true, active = true, coversScreen = false;
     Rect viewRect;
@@ -157,7 +157,7 @@ public:
     }
 };
 
-Rect Centred() { return Rect::At((1920 - 1000) / 2, (1080 - 700) / 2, 1000, 700); }
+Rect Centred() { return RectAt((1920 - 1000) / 2, (1080 - 700) / 2, 1000, 700); }
 
 void ExpectButtonsLaidOutFor(FakeWindow& w, int W) {
     const struct {
@@ -170,7 +170,7 @@ void ExpectButtonsLaidOutFor(FakeWindow& w, int W) {
         {kBtnExit, W - 28, 28, 26},
     };
     for (const auto& p : places)
-        EXPECT_EQ(Str(w.buttonRects[p.id]), Str(Rect::At(p.left, 3, p.width, p.height)))
+        EXPECT_EQ(Str(w.buttonRects[p.id]), Str(RectAt(p.left, 3, p.width, p.height)))
             << "button " << p.id;
 }
 
@@ -191,7 +191,7 @@ void ExpectLayout(FakeWindow& w, const COstrel_ZrDlg& dlg, Layout layout) {
         case Layout::Restored:
             EXPECT_EQ(Str(w.rect), Str(Centred()));
             EXPECT_FALSE(w.zoomed);
-            EXPECT_EQ(Str(w.viewRect), Str(Rect::At(0, 30, 1000, 670)));
+            EXPECT_EQ(Str(w.viewRect), Str(RectAt(0, 30, 1000, 670)));
             ExpectButtonsLaidOutFor(w, 1000);
             ExpectStripButtons(w, true);
             EXPECT_FALSE(dlg.m_bMaximized);
@@ -199,19 +199,19 @@ void ExpectLayout(FakeWindow& w, const COstrel_ZrDlg& dlg, Layout layout) {
             break;
         case Layout::Maximised:
             // The work area's size, at the screen origin.
-            EXPECT_EQ(Str(w.rect), Str(Rect::At(0, 0, 1920, 1040)));
+            EXPECT_EQ(Str(w.rect), Str(RectAt(0, 0, 1920, 1040)));
             EXPECT_FALSE(w.coversScreen);
             EXPECT_TRUE(w.zoomed);
-            EXPECT_EQ(Str(w.viewRect), Str(Rect::At(0, 30, 1920, 1010)));
+            EXPECT_EQ(Str(w.viewRect), Str(RectAt(0, 30, 1920, 1010)));
             ExpectButtonsLaidOutFor(w, 1920);
             ExpectStripButtons(w, false);
             EXPECT_TRUE(dlg.m_bMaximized);
             EXPECT_FALSE(dlg.m_bFullScreen);
             break;
         case Layout::FullScreen:
-            EXPECT_EQ(Str(w.rect), Str(Rect::At(0, 0, 1920, 1080)));
+            EXPECT_EQ(Str(w.rect), Str(RectAt(0, 0, 1920, 1080)));
             EXPECT_TRUE(w.coversScreen);
-            EXPECT_EQ(Str(w.viewRect), Str(Rect::At(0, 0, 1920, 1080)));
+            EXPECT_EQ(Str(w.viewRect), Str(RectAt(0, 0, 1920, 1080)));
             for (const auto& b : TitleButtons()) EXPECT_FALSE(w.Shown(b.id)) << b.id;
             EXPECT_TRUE(dlg.m_bFullScreen);
             break;
@@ -317,7 +317,7 @@ TEST_F(GameFrameTest, TheStripDragsOnlyTheRestoredWindow) {
     dlg.OnStripMouseDown();
     EXPECT_TRUE(w.Logged("drag"));
     // A drag moves the restored placement; a double click and back returns there.
-    Rect moved = Rect::At(40, 50, 1000, 700);
+    Rect moved = RectAt(40, 50, 1000, 700);
     w.SetWindowRect(moved);
     dlg.OnStripDoubleClick();
     ExpectLayout(Layout::Maximised);
@@ -418,12 +418,12 @@ TEST_F(GameFrameTest, TaskbarRestoreOfTheMaximisedWindowRefitsItOnTimer102) {
     TaskbarMinimise();
     TaskbarRestore();
     EXPECT_TRUE(w.Logged("timer 102 10"));
-    w.rect = Rect::At(5, 5, 800, 600);  // where the platform put it back
+    w.rect = RectAt(5, 5, 800, 600);  // where the platform put it back
     dlg.OnTimer(kTimerMaskFrame);       // another timer does nothing
-    EXPECT_EQ(Str(w.rect), Str(Rect::At(5, 5, 800, 600)));
+    EXPECT_EQ(Str(w.rect), Str(RectAt(5, 5, 800, 600)));
     dlg.OnTimer(kTimerRefit);
-    EXPECT_EQ(Str(w.rect), Str(Rect::At(0, 0, 1920, 1040)));
-    EXPECT_EQ(Str(w.viewRect), Str(Rect::At(0, 30, 1920, 1010)));
+    EXPECT_EQ(Str(w.rect), Str(RectAt(0, 0, 1920, 1040)));
+    EXPECT_EQ(Str(w.viewRect), Str(RectAt(0, 30, 1920, 1010)));
     EXPECT_EQ(w.timers.count(kTimerRefit), 0u);
 
     // Restored: no refit.
@@ -545,7 +545,7 @@ TEST_F(GameFrameTest, CacheCleaningRunsUnderTheMaskOneAtATime) {
     dlg.OnButton(kBtnMaximise);
     dlg.OnCommand(kCmdTrayClean);
     EXPECT_EQ(w.Count("worker"), 2);
-    EXPECT_EQ(Str(w.maskRect), Str(Rect::At(0, 0, 1920, 1040)));
+    EXPECT_EQ(Str(w.maskRect), Str(RectAt(0, 0, 1920, 1040)));
     EXPECT_TRUE(w.maskShown);
 }
 

@@ -44,7 +44,7 @@ TEST(Mask, FramesTurnOnTimer5000AndKeepTheirPlaceAcrossShowings) {
     EXPECT_EQ(mask.CurrentFrame(), 278);
     // Each tick repaints the spinner only.
     ASSERT_EQ(view.repainted.size(), 11u);
-    for (const Rect& r : view.repainted) EXPECT_EQ(r, Rect::At(484, 294, 32, 32));
+    for (const Rect& r : view.repainted) EXPECT_EQ(r, RectAt(484, 294, 32, 32));
 
     // Other timers change nothing.
     mask.OnTimer(102);
@@ -58,11 +58,11 @@ TEST(Mask, SpinnerFortyPixelsAboveTheCentreTextCentred) {
         int w, h, fw, fh;
         Rect frame, text;
     } cases[] = {
-        {1000, 700, 32, 32, Rect::At(484, 294, 32, 32), Rect::At(400, 334, 200, 31)},
-        {1920, 1040, 40, 30, Rect::At(940, 465, 40, 30), Rect::At(860, 504, 200, 31)},
-        {1001, 701, 32, 33, Rect::At(484, 294, 32, 33), Rect::At(400, 335, 200, 31)},
+        {1000, 700, 32, 32, RectAt(484, 294, 32, 32), RectAt(400, 334, 200, 31)},
+        {1920, 1040, 40, 30, RectAt(940, 465, 40, 30), RectAt(860, 504, 200, 31)},
+        {1001, 701, 32, 33, RectAt(484, 294, 32, 33), RectAt(400, 335, 200, 31)},
         // Smaller than the frame: halves rounded down for the frame, toward zero for the text.
-        {31, 20, 32, 32, Rect::At(-1, -46, 32, 32), Rect::At(-84, -5, 200, 31)},
+        {31, 20, 32, 32, RectAt(-1, -46, 32, 32), RectAt(-84, -5, 200, 31)},
     };
     for (const auto& c : cases) {
         FakeMask view;
@@ -84,7 +84,7 @@ TEST(Mask, AFrameThatFailedToLoadHasNoArea) {
     mask.OnTimer(kTimerMaskFrame);
     mask.OnTimer(kTimerMaskFrame);
     EXPECT_EQ(mask.CurrentFrame(), 277);
-    EXPECT_EQ(view.repainted.back().width(), 0);
+    EXPECT_EQ(view.repainted.back().Width(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,452 @@
+// The game window on GTK 3: a frameless window whose GtkLayout holds the title strip (drawn
+// from three images), the nine strip buttons and the game page. Geometry follows the
+// launcher's own rules: "maximised" is the work area's size at the screen origin, kept by the
+// window itself rather than by the window manager (which would place it at the work area's
+// origin and refuse moves), full screen covers the whole screen above docks and taskbars.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "base/process.h"
+#include "gamewindow/gameframe.h"
+#include "gamewindow/gamewindowview.h"
+#include "gamewindow/globalhotkeys.h"
+#include "gamewindow/gtkskin_linux.h"
+#include "gamewindow/myhtmlview.h"
+#include "gamewindow/trayicon.h"
+#include "gamewindow/webcache.h"
+#include "install/texts.h"
+#include "widgets/menban.h"
+#include "widgets/messagebox.h"
+
+namespace qelmar {
+
+namespace {
+
+// A title-strip button painted from its three faces; the hover face while the pointer is on
+// it, the pressed face while the left button is held on it; a release on it clicks.
+class StripButton {
+public:
+    StripButton(const TitleButtonSpec& spec, std::function<void(int)> onClick)
+        : id_(spec.id), onClick_(std::move(onClick)) {
+        faces_[0] = LoadEmbeddedPixbuf("PNG", spec.normal);
+        faces_[1] = LoadEmbeddedPixbuf("PNG", spec.hover);
+        faces_[2] = LoadEmbeddedPixbuf("PNG", spec.pressed);
+        box_ = gtk_event_box_new();
+        gtk_event_box_set_visible_window(GTK_EVENT_BOX(box_), FALSE);
+        gtk_widget_set_app_paintable(box_, TRUE);
+        gtk_widget_add_events(box_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                        GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+        gtk_widget_set_name(box_, ("button" + std::to_string(id_)).c_str());
+        if (*spec.toolTip) gtk_widget_set_tooltip_text(box_, spec.toolTip);
+        g_signal_connect(box_, "draw", G_CALLBACK(OnDraw), this);
+        g_signal_connect(box_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
+        g_signal_connect(box_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
+        g_signal_connect(box_, "button-press-event", G_CALLBACK(OnPress), this);
+        g_signal_connect(box_, "button-release-event", G_CALLBACK(OnRelease), this);
+    }
+    ~StripButton() {
+        for (GdkPixbuf* f : faces_)
+            if (f) g_object_unref(f);
+    }
+    GtkWidget* widget() const { return box_; }
+
+private:
+    static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+        auto* self = static_cast<StripButton*>(data);
+        int face = self->pressed_ && self->hover_ ? 2 : self->hover_ ? 1 : 0;
+        if (GdkPixbuf* p = self->faces_[face] ? self->faces_[face] : self->faces_[0]) {
+            gdk_cairo_set_source_pixbuf(cr, p, 0, 0);
+            cairo_paint(cr);
+        }
+        return TRUE;
+    }
+    static gboolean OnCrossing(GtkWidget* w, GdkEventCrossing* e, gpointer data) {
+        auto* self = static_cast<StripButton*>(data);
+        self->hover_ = e->type == GDK_ENTER_NOTIFY;
+        gtk_widget_queue_draw(w);
+        return FALSE;
+    }
+    static gboolean OnPress(GtkWidget* w, GdkEventButton* e, gpointer data) {
+        auto* self = static_cast<StripButton*>(data);
+        if (e->button != GDK_BUTTON_PRIMARY || e->type != GDK_BUTTON_PRESS) return TRUE;
+        self->pressed_ = true;
+        self->hover_ = true;
+        gtk_widget_queue_draw(w);
+        return TRUE;
+    }
+    static gboolean OnRelease(GtkWidget* w, GdkEventButton* e, gpointer data) {
+        auto* self = static_cast<StripButton*>(data);
+        if (e->button != GDK_BUTTON_PRIMARY || !self->pressed_) return TRUE;
+        self->pressed_ = false;
+        GtkAllocation a;
+        gtk_widget_get_allocation(w, &a);
+        bool inside = e->x >= 0 && e->y >= 0 && e->x < a.width && e->y < a.height;
+        gtk_widget_queue_draw(w);
+        if (inside) self->onClick_(self->id_);
+        return TRUE;
+    }
+
+    int id_;
+    std::function<void(int)> onClick_;
+    GdkPixbuf* faces_[3] = {nullptr, nullptr, nullptr};
+    GtkWidget* box_ = nullptr;
+    bool hover_ = false, pressed_ = false;
+};
+
+class GtkGameWindow : public GameWindowView {
+public:
+    GtkGameWindow() : model_(*this), hotkeys_([this](int id) { model_.OnHotkey(id); }) {}
+    ~GtkGameWindow() override {
+        for (auto& [id, source] : timers_) g_source_remove(source);
+        tray_.RemoveTrayIcon();
+        mask_.reset();
+        buttons_.clear();
+        for (GdkPixbuf* p : strip_)
+            if (p) g_object_unref(p);
+        if (window_) gtk_widget_destroy(window_);
+    }
+
+    void Run(const std::string& gameAddress, void* relatedView) {
+        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(window_), LoadText(kTextDisplayName).c_str());
+        gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+        gtk_window_set_default_size(GTK_WINDOW(window_), kRestoredWidth, kRestoredHeight);
+        gtk_widget_set_name(window_, "qelmar-game");
+        if (GdkPixbuf* icon = LoadEmbeddedPixbuf("ICO", kGameIconId)) {
+            gtk_window_set_icon(GTK_WINDOW(window_), icon);
+            g_object_unref(icon);
+        }
+        g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+        g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
+        g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+        g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+        g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+
+        layout_ = gtk_layout_new(nullptr, nullptr);
+        gtk_widget_add_events(layout_, GDK_BUTTON_PRESS_MASK);
+        g_signal_connect(layout_, "draw", G_CALLBACK(OnDrawStrip), this);
+        g_signal_connect(layout_, "button-press-event", G_CALLBACK(OnStripPress), this);
+        gtk_container_add(GTK_CONTAINER(window_), layout_);
+
+        strip_[0] = LoadEmbeddedPixbuf("PNG", kStripLeftImage);
+        strip_[1] = LoadEmbeddedPixbuf("PNG", kStripMiddleImage);
+        strip_[2] = LoadEmbeddedPixbuf("PNG", kStripRightImage);
+
+        // The tray icon comes first, then the buttons, the page and the mask.
+        tray_.AddTrayIcon(LoadText(kTextDisplayName), window_,
+                          [this](TrayMouse e, int x, int y) { model_.OnTrayNotify(e, x, y); });
+        for (const auto& spec : TitleButtons()) {
+            auto button = std::make_unique<StripButton>(spec, [this](int id) { model_.OnButton(id); });
+            gtk_layout_put(GTK_LAYOUT(layout_), button->widget(), 0, 3);
+            buttons_[spec.id] = std::move(button);
+        }
+        view_.Create(layout_, Rect{0, kTitleStripHeight, kRestoredWidth, kRestoredHeight},
+                     relatedView);
+        mask_ = CreateMaskWindow(window_);
+
+        gtk_widget_show_all(layout_);
+        model_.OnInitDialog(gameAddress);
+        gtk_widget_show(window_);
+        ApplyGeometry();
+        view_.Focus();
+
+        gtk_main();
+    }
+
+    // ---------------------------------------------------------------- GameWindowView
+    void Maximise() override {
+        if (minimised_) Deiconify();
+        zoomed_ = true;
+        Place(WorkArea(), false);
+    }
+    void Restore() override {
+        if (minimised_) {
+            Deiconify();
+            return;
+        }
+        zoomed_ = false;
+        Place(restored_, false);
+    }
+    void Minimise() override {
+        minimised_ = true;
+        gtk_window_iconify(GTK_WINDOW(window_));
+    }
+    bool IsZoomed() const override { return zoomed_; }
+    bool IsMinimised() const override { return minimised_; }
+    bool IsVisible() const override { return gtk_widget_get_visible(window_); }
+    // The X input focus is in this window or in one it owns. (GTK's own notion of the active
+    // window is off while a hotkey's grab is active, which is exactly when it is asked.)
+    bool IsActive() const override {
+        if (!IsVisible() || !gtk_widget_get_realized(window_)) return false;
+        Display* display = GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_));
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == None || focus == PointerRoot) return false;
+        // Climb to the top-level window under the root.
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        for (Window w = focus; w;) {
+            if (IsOwnTopLevel(w)) return true;
+            if (!XQueryTree(display, w, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            if (parent == root || parent == 0) break;
+            w = parent;
+        }
+        return false;
+    }
+    bool IsOwnTopLevel(Window xid) const {
+        GList* all = gtk_window_list_toplevels();
+        bool own = false;
+        for (GList* l = all; l; l = l->next) {
+            GtkWidget* w = GTK_WIDGET(l->data);
+            GdkWindow* gw = gtk_widget_get_window(w);
+            if (!gw || GDK_WINDOW_XID(gw) != xid) continue;
+            own = w == window_ || gtk_window_get_transient_for(GTK_WINDOW(w)) == GTK_WINDOW(window_);
+        }
+        g_list_free(all);
+        return own;
+    }
+    void Show() override {
+        if (IsVisible()) return;
+        if (minimised_) gtk_window_iconify(GTK_WINDOW(window_));
+        gtk_widget_show(window_);
+        ApplyGeometry();
+    }
+    void Hide() override { gtk_widget_hide(window_); }
+    void BringToFront() override {
+        if (!IsVisible() || minimised_) return;  // a minimised window stays minimised
+        guint32 time = gtk_get_current_event_time();
+        GdkWindow* gw = gtk_widget_get_window(window_);
+        if (time == GDK_CURRENT_TIME && gw) time = gdk_x11_get_server_time(gw);
+        gtk_window_present_with_time(GTK_WINDOW(window_), time);
+    }
+
+    Rect ScreenRect() const override {
+        GdkRectangle g = MonitorGeometry(false);
+        return Rect{g.x, g.y, g.x + g.width, g.y + g.height};
+    }
+    Rect WorkArea() const override {
+        GdkRectangle g = MonitorGeometry(true);
+        return Rect{g.x, g.y, g.x + g.width, g.y + g.height};
+    }
+    Rect WindowRect() const override { return rect_; }
+    void SetWindowRect(const Rect& r) override { Place(r, false); }
+    void CoverScreen(const Rect& screen) override { Place(screen, true); }
+    void SetViewRect(const Rect& r) override { view_.SetRect(r); }
+    void PlaceButton(int id, const Rect& r) override {
+        auto it = buttons_.find(id);
+        if (it == buttons_.end()) return;
+        gtk_layout_move(GTK_LAYOUT(layout_), it->second->widget(), r.left, r.top);
+        gtk_widget_set_size_request(it->second->widget(), r.Width(), r.Height());
+    }
+    void ShowButton(int id, bool show) override {
+        auto it = buttons_.find(id);
+        if (it != buttons_.end()) gtk_widget_set_visible(it->second->widget(), show);
+    }
+    void Invalidate() override { gtk_widget_queue_draw(window_); }
+    void RepaintNow() override { gtk_widget_queue_draw(window_); }
+
+    void FocusView() override { view_.Focus(); }
+    void FocusWindow() override { gtk_window_set_focus(GTK_WINDOW(window_), nullptr); }
+    void StartDrag() override {
+        if (!dragButton_) return;
+        dragMoved_ = true;
+        gtk_window_begin_move_drag(GTK_WINDOW(window_), dragButton_, dragX_, dragY_, dragTime_);
+    }
+    void StartTimer(int id, int periodMs) override {
+        StopTimer(id);
+        auto* tick = new Tick{this, id};
+        timers_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, periodMs, OnTick, tick,
+                                         [](gpointer p) { delete static_cast<Tick*>(p); });
+    }
+    void StopTimer(int id) override {
+        auto it = timers_.find(id);
+        if (it == timers_.end()) return;
+        g_source_remove(it->second);
+        timers_.erase(it);
+    }
+
+    void NavigateView(const std::string& url) override { view_.Navigate(url); }
+    void RefreshView() override { view_.Refresh(); }
+
+    int Ask(const std::string& caption, const std::string& text) override {
+        CCustomMessageBox box(window_);
+        box.SetText(caption, text);
+        return box.DoModal();
+    }
+    void ShowTrayMenu(int x, int y) override {
+        CTrayIcon::ShowMenu(window_, x, y, [this](int command) { model_.OnCommand(command); });
+    }
+    void RemoveTrayIcon() override { tray_.RemoveTrayIcon(); }
+    void Quit() override { gtk_main_quit(); }
+    bool StartNewLauncher() override { return StartProcess(RunningProgramPath(), {}); }
+    void ExitProcessNow() override {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    void StartCacheCleaningWorker() override {
+        StartWebCacheCleaning(view_.Widget(), [this] { model_.OnCommand(kCmdCleaningDone); });
+    }
+    MaskWindow& Mask() override { return *mask_; }
+    HotkeyTarget& Hotkeys() override { return hotkeys_; }
+
+private:
+    struct Tick {
+        GtkGameWindow* self;
+        int id;
+    };
+    static gboolean OnTick(gpointer data) {
+        auto* tick = static_cast<Tick*>(data);
+        tick->self->model_.OnTimer(tick->id);
+        return G_SOURCE_CONTINUE;
+    }
+
+    GdkRectangle MonitorGeometry(bool workArea) const {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        GdkRectangle g{0, 0, kRestoredWidth, kRestoredHeight};
+        if (!monitor) return g;
+        if (workArea)
+            gdk_monitor_get_workarea(monitor, &g);
+        else
+            gdk_monitor_get_geometry(monitor, &g);
+        return g;
+    }
+
+    // Places the window and remembers it; a window that is neither zoomed nor minimised keeps
+    // the rectangle as its restored placement.
+    void Place(const Rect& r, bool coverScreen) {
+        rect_ = r;
+        dragMoved_ = false;
+        if (!zoomed_ && !minimised_ && !coverScreen) restored_ = r;
+        if (coverScreen != fullScreen_) {
+            fullScreen_ = coverScreen;
+            if (coverScreen)
+                gtk_window_fullscreen(GTK_WINDOW(window_));
+            else
+                gtk_window_unfullscreen(GTK_WINDOW(window_));
+        }
+        ApplyGeometry();
+    }
+    void ApplyGeometry() {
+        gtk_window_move(GTK_WINDOW(window_), rect_.left, rect_.top);
+        gtk_window_resize(GTK_WINDOW(window_), rect_.Width() > 0 ? rect_.Width() : 1,
+                          rect_.Height() > 0 ? rect_.Height() : 1);
+        gtk_widget_queue_draw(layout_);
+    }
+    void Deiconify() {
+        selfRestore_ = true;
+        minimised_ = false;
+        gtk_window_deiconify(GTK_WINDOW(window_));
+    }
+
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+        static_cast<GtkGameWindow*>(data)->model_.OnCloseRequest();
+        return TRUE;  // the window itself is never closed here
+    }
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+        bool iconified = e->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+        if (iconified) {
+            self->minimised_ = true;
+        } else if (self->selfRestore_) {
+            self->selfRestore_ = false;
+            self->minimised_ = false;
+        } else if (self->minimised_) {
+            // Restored by the taskbar or the window manager.
+            self->model_.OnPlatformRestore();
+            self->minimised_ = false;
+        }
+        return FALSE;
+    }
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        // A drag of the restored window moves its placement.
+        if (self->dragMoved_ && !self->zoomed_ && !self->fullScreen_) {
+            self->rect_ = RectAt(e->x, e->y, self->rect_.Width(), self->rect_.Height());
+            self->restored_ = self->rect_;
+        }
+        return FALSE;
+    }
+    static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+        static_cast<GtkGameWindow*>(data)->model_.OnActivate(false);
+        return FALSE;
+    }
+    static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        std::uint32_t vk = VirtualKeyForKeysym(gdk_keyval_to_upper(e->keyval));
+        return self->model_.PreTranslateKeyDown(vk, HotkeyModifiersForX(e->state)) ? TRUE : FALSE;
+    }
+    static gboolean OnDrawStrip(GtkWidget* w, cairo_t* cr, gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        const int width = gtk_widget_get_allocated_width(w);
+        auto widthOf = [](GdkPixbuf* p) { return p ? gdk_pixbuf_get_width(p) : 0; };
+        GdkPixbuf* images[] = {self->strip_[0], self->strip_[1], self->strip_[2]};
+        for (const StripPiece& piece :
+             TitleStripPlan(width, self->model_.m_bFullScreen, widthOf(images[0]),
+                            widthOf(images[1]), widthOf(images[2]))) {
+            GdkPixbuf* p = piece.image == kStripLeftImage     ? images[0]
+                           : piece.image == kStripMiddleImage ? images[1]
+                                                              : images[2];
+            if (!p) continue;
+            cairo_save(cr);
+            gdk_cairo_set_source_pixbuf(cr, p, piece.x, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+            cairo_rectangle(cr, piece.x, 0, piece.width, gdk_pixbuf_get_height(p));
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        return FALSE;  // then the buttons and the page
+    }
+    static gboolean OnStripPress(GtkWidget*, GdkEventButton* e, gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        if (e->button != GDK_BUTTON_PRIMARY || e->y >= kTitleStripHeight) return FALSE;
+        if (e->type == GDK_2BUTTON_PRESS) {
+            self->model_.OnStripDoubleClick();
+        } else if (e->type == GDK_BUTTON_PRESS) {
+            self->dragButton_ = static_cast<int>(e->button);
+            self->dragX_ = static_cast<int>(e->x_root);
+            self->dragY_ = static_cast<int>(e->y_root);
+            self->dragTime_ = e->time;
+            self->model_.OnStripMouseDown();
+            self->dragButton_ = 0;
+        }
+        return TRUE;
+    }
+
+    COstrel_ZrDlg model_;
+    GlobalHotkeys hotkeys_;
+    CTrayIcon tray_;
+    CMyHtmlView view_;
+    std::unique_ptr<MaskWindow> mask_;
+    std::map<int, std::unique_ptr<StripButton>> buttons_;
+    std::map<int, guint> timers_;
+    GdkPixbuf* strip_[3] = {nullptr, nullptr, nullptr};
+    GtkWidget* window_ = nullptr;
+    GtkWidget* layout_ = nullptr;
+
+    Rect rect_{0, 0, kRestoredWidth, kRestoredHeight};
+    Rect restored_{0, 0, kRestoredWidth, kRestoredHeight};
+    bool zoomed_ = false, minimised_ = false, fullScreen_ = false;
+    bool selfRestore_ = false, dragMoved_ = false;
+    int dragButton_ = 0, dragX_ = 0, dragY_ = 0;
+    guint32 dragTime_ = 0;
+};
+
+}  // namespace
+
+void RunGameWindowView(const std::string& gameAddress, void* relatedWebView) {
+    GtkGameWindow window;
+    window.Run(gameAddress, relatedWebView);
+}
+
+}  // namespace qelmar

@@ -1,0 +1,41 @@
+// The game page view: the web view below the game window's title strip. It keeps right
+// clicks from the page, opens new-window requests in the system's browser and writes every
+// click on a link of the top-level document to the debug channel.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gamewindow/gameframe.h"
+
+namespace qelmar {
+
+// The debug line of a click on a link whose target is `href`.
+std::string LinkClickLine(const std::string& href);
+
+// Longest link target a page may report (longer ones are cut).
+constexpr std::size_t kLinkClickMaxChars = 4096;
+
+class CMyHtmlView {
+public:
+    CMyHtmlView();
+    ~CMyHtmlView();
+    CMyHtmlView(const CMyHtmlView&) = delete;
+    CMyHtmlView& operator=(const CMyHtmlView&) = delete;
+
+    // Creates the view in `container` (Linux: a GtkLayout of the game window) at `rect`.
+    // `relatedView` (Linux: the login page's WebKitWebView, or null) shares its web process.
+    bool Create(void* container, const Rect& rect, void* relatedView);
+    void Navigate(const std::string& url);
+    void Refresh();
+    void SetRect(const Rect& rect);
+    void Focus();
+    void* Widget() const;  // the WebKitWebView
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qelmar

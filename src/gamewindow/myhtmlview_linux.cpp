@@ -1,0 +1,140 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "gamewindow/debugout.h"
+#include "gamewindow/myhtmlview.h"
+
+namespace qelmar {
+
+namespace {
+
+// Clicks of the top-level document only (frames have documents of their own): from the
+// clicked element up to the enclosing link, whose target is reported.
+constexpr char kClickChannel[] = "qelmarLinkClick";
+constexpr char kClickScript[] =
+    "(function () {"
+    "  if (window !== window.top) return;"
+    "  document.addEventListener('click', function (e) {"
+    "    for (var n = e.target; n; n = n.parentNode) {"
+    "      if (n.nodeType === 1 && (n.tagName === 'A' || n.tagName === 'a')) {"
+    "        var h = n.getAttribute('href') === null ? '' :"
+    "                (typeof n.href === 'string' ? n.href : n.getAttribute('href'));"
+    "        try { window.webkit.messageHandlers.qelmarLinkClick.postMessage(String(h)); }"
+    "        catch (x) {}"
+    "        return;"
+    "      }"
+    "    }"
+    "  }, false);"
+    "})();";
+
+}  // namespace
+
+struct CMyHtmlView::Impl {
+    GtkWidget* container = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* scripts = nullptr;
+
+    static void OnLinkClick(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+        gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+        std::string href = text ? text : "";
+        g_free(text);
+        if (href.size() > kLinkClickMaxChars) href.resize(kLinkClickMaxChars);
+        DebugOutput(LinkClickLine(href));
+    }
+
+    // Right-button presses and double clicks never reach the page.
+    static gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer) {
+        return event->button == GDK_BUTTON_SECONDARY;
+    }
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer) {
+        return TRUE;
+    }
+
+    // A page's request for a new window opens in the system's web browser.
+    static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri && *uri) {
+            GError* error = nullptr;
+            GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+            if (!gtk_show_uri_on_window(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, uri,
+                                        gtk_get_current_event_time(), &error)) {
+                g_log(kDebugLogDomain, G_LOG_LEVEL_MESSAGE, "cannot open %s: %s", uri,
+                      error ? error->message : "");
+                g_clear_error(&error);
+            }
+        }
+        return nullptr;
+    }
+};
+
+CMyHtmlView::CMyHtmlView() : impl_(new Impl) {}
+
+CMyHtmlView::~CMyHtmlView() {
+    if (impl_->scripts) {
+        g_signal_handlers_disconnect_by_data(impl_->scripts, impl_.get());
+        g_object_unref(impl_->scripts);
+    }
+}
+
+bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
+    impl_->container = static_cast<GtkWidget*>(container);
+    impl_->scripts = webkit_user_content_manager_new();
+    g_signal_connect(impl_->scripts, "script-message-received::qelmarLinkClick",
+                     G_CALLBACK(Impl::OnLinkClick), impl_.get());
+    webkit_user_content_manager_register_script_message_handler(impl_->scripts, kClickChannel);
+    WebKitUserScript* script =
+        webkit_user_script_new(kClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(impl_->scripts, script);
+    webkit_user_script_unref(script);
+
+    // Related to the login page's view, the game page shares its web process and settings.
+    GObject* object;
+    if (relatedView && WEBKIT_IS_WEB_VIEW(relatedView)) {
+        object = G_OBJECT(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView, "settings",
+            webkit_web_view_get_settings(WEBKIT_WEB_VIEW(relatedView)), "user-content-manager",
+            impl_->scripts, nullptr));
+    } else {
+        WebKitSettings* settings = webkit_settings_new();
+        if (!gdk_screen_is_composited(gdk_screen_get_default()))
+            webkit_settings_set_hardware_acceleration_policy(
+                settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings,
+                                       "user-content-manager", impl_->scripts, nullptr));
+        g_object_unref(settings);
+    }
+    impl_->view = WEBKIT_WEB_VIEW(object);
+    gtk_widget_set_name(GTK_WIDGET(impl_->view), "MyWebBrowser");
+    g_signal_connect(impl_->view, "button-press-event", G_CALLBACK(Impl::OnButtonPress), nullptr);
+    g_signal_connect(impl_->view, "context-menu", G_CALLBACK(Impl::OnContextMenu), nullptr);
+    g_signal_connect(impl_->view, "create", G_CALLBACK(Impl::OnCreate), nullptr);
+    gtk_layout_put(GTK_LAYOUT(impl_->container), GTK_WIDGET(impl_->view), rect.left, rect.top);
+    SetRect(rect);
+    gtk_widget_show(GTK_WIDGET(impl_->view));
+    return true;
+}
+
+void CMyHtmlView::Navigate(const std::string& url) {
+    if (impl_->view) webkit_web_view_load_uri(impl_->view, url.c_str());
+}
+
+void CMyHtmlView::Refresh() {
+    if (impl_->view) webkit_web_view_reload(impl_->view);
+}
+
+void CMyHtmlView::SetRect(const Rect& rect) {
+    if (!impl_->view) return;
+    gtk_layout_move(GTK_LAYOUT(impl_->container), GTK_WIDGET(impl_->view), rect.left, rect.top);
+    gtk_widget_set_size_request(GTK_WIDGET(impl_->view), rect.Width() > 0 ? rect.Width() : 1,
+                                rect.Height() > 0 ? rect.Height() : 1);
+}
+
+void CMyHtmlView::Focus() {
+    if (impl_->view) gtk_widget_grab_focus(GTK_WIDGET(impl_->view));
+}
+
+void* CMyHtmlView::Widget() const { return impl_->view; }
+
+}  // namespace qelmar

@@ -1,0 +1,152 @@
+// The mask window on GTK: a borderless window kept above the game window that draws the dark
+// layer, the spinner and the text, at 229/255 opacity where a compositor runs.
+#include <gtk/gtk.h>
+
+#include <map>
+
+#include "gamewindow/gtkskin_linux.h"
+#include "install/texts.h"
+#include "widgets/menban.h"
+
+namespace qelmar {
+
+namespace {
+
+class GtkMaskWindow : public MaskWindow, public MaskView {
+public:
+    explicit GtkMaskWindow(GtkWindow* owner) : model_(*this) {
+        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), TRUE);
+        gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), TRUE);
+        gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
+        gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_UTILITY);
+        gtk_window_set_title(GTK_WINDOW(window_), LoadText(kTextCleaningCache).c_str());
+        if (owner) gtk_window_set_transient_for(GTK_WINDOW(window_), owner);
+        gtk_widget_set_app_paintable(window_, TRUE);
+        if (gdk_screen_is_composited(gtk_widget_get_screen(window_)))
+            gtk_widget_set_opacity(window_, kMaskAlpha / 255.0);
+        // The mask takes the pointer so that nothing under it can be clicked.
+        gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+        g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
+        g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);
+        for (int id = kMaskShadeImage; id <= kMaskFirstFrame + 3; ++id)
+            images_[id] = LoadEmbeddedPixbuf("PNG", id);
+        model_.OnInitDialog();
+    }
+    ~GtkMaskWindow() override {
+        for (auto& [id, timer] : timers_) g_source_remove(timer);
+        for (auto& [id, image] : images_)
+            if (image) g_object_unref(image);
+        gtk_widget_destroy(window_);
+    }
+
+    // MaskWindow
+    void SetRect(const Rect& r) override {
+        rect_ = r;
+        gtk_window_move(GTK_WINDOW(window_), r.left, r.top);
+        gtk_window_resize(GTK_WINDOW(window_), r.Width() > 0 ? r.Width() : 1,
+                          r.Height() > 0 ? r.Height() : 1);
+    }
+    void Show() override {
+        gtk_widget_show(window_);
+        SetRect(rect_);
+        gdk_window_raise(gtk_widget_get_window(window_));
+    }
+    void Hide() override { gtk_widget_hide(window_); }
+    void StartTimer(int id, int periodMs) override {
+        StopTimer(id);
+        auto* tick = new Tick{this, id};
+        timers_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, periodMs, OnTick, tick,
+                                         [](gpointer p) { delete static_cast<Tick*>(p); });
+    }
+    void StopTimer(int id) override {
+        auto it = timers_.find(id);
+        if (it == timers_.end()) return;
+        g_source_remove(it->second);
+        timers_.erase(it);
+    }
+
+    // MaskView
+    int ClientWidth() const override { return rect_.Width(); }
+    int ClientHeight() const override { return rect_.Height(); }
+    int ImageWidth(int image) const override {
+        GdkPixbuf* p = Image(image);
+        return p ? gdk_pixbuf_get_width(p) : 0;
+    }
+    int ImageHeight(int image) const override {
+        GdkPixbuf* p = Image(image);
+        return p ? gdk_pixbuf_get_height(p) : 0;
+    }
+    void RepaintRect(const Rect& r) override {
+        if (!gtk_widget_get_realized(window_)) return;
+        gtk_widget_queue_draw_area(window_, r.left, r.top, r.Width(), r.Height());
+    }
+
+private:
+    struct Tick {
+        GtkMaskWindow* self;
+        int id;
+    };
+    static gboolean OnTick(gpointer data) {
+        auto* tick = static_cast<Tick*>(data);
+        tick->self->model_.OnTimer(tick->id);
+        return G_SOURCE_CONTINUE;
+    }
+
+    GdkPixbuf* Image(int id) const {
+        auto it = images_.find(id);
+        return it == images_.end() ? nullptr : it->second;
+    }
+
+    static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+        auto* self = static_cast<GtkMaskWindow*>(data);
+        const int w = gtk_widget_get_allocated_width(widget);
+        const int h = gtk_widget_get_allocated_height(widget);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        if (GdkPixbuf* shade = self->Image(kMaskShadeImage)) {
+            gdk_cairo_set_source_pixbuf(cr, shade, 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+            cairo_paint(cr);
+        }
+        if (GdkPixbuf* frame = self->Image(self->model_.CurrentFrame())) {
+            Rect r = self->model_.FrameRect(w, h);
+            gdk_cairo_set_source_pixbuf(cr, frame, r.left, r.top);
+            cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
+            cairo_fill(cr);
+        }
+        Rect t = CMenbanDlg::TextRect(w, h);
+        PangoLayout* layout = gtk_widget_create_pango_layout(widget, LoadText(kTextCleaningCache).c_str());
+        PangoFontDescription* font = pango_font_description_from_string("Arial");
+        pango_font_description_set_absolute_size(font, kMaskFontPixels * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_set_width(layout, t.Width() * PANGO_SCALE);
+        pango_layout_set_height(layout, t.Height() * PANGO_SCALE);
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        const unsigned c = kMaskTextColour;
+        cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                              (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0);
+        cairo_move_to(cr, t.left, t.top);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+        return TRUE;
+    }
+
+    CMenbanDlg model_;
+    GtkWidget* window_ = nullptr;
+    Rect rect_;
+    std::map<int, GdkPixbuf*> images_;
+    std::map<int, guint> timers_;
+};
+
+}  // namespace
+
+std::unique_ptr<MaskWindow> CreateMaskWindow(void* owner) {
+    return std::make_unique<GtkMaskWindow>(static_cast<GtkWindow*>(owner));
+}
+
+}  // namespace qelmar
