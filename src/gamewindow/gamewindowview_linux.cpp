@@ -23,81 +23,12 @@
 #include "install/texts.h"
 #include "widgets/menban.h"
 #include "widgets/messagebox.h"
+#include "widgets/skin_linux.h"
+#include "widgets/touchbutton.h"
 
 namespace qelmar {
 
 namespace {
-
-// A title-strip button painted from its three faces; the hover face while the pointer is on
-// it, the pressed face while the left button is held on it; a release on it clicks.
-class StripButton {
-public:
-    StripButton(const TitleButtonSpec& spec, std::function<void(int)> onClick)
-        : id_(spec.id), onClick_(std::move(onClick)) {
-        faces_[0] = LoadEmbeddedPixbuf("PNG", spec.normal);
-        faces_[1] = LoadEmbeddedPixbuf("PNG", spec.hover);
-        faces_[2] = LoadEmbeddedPixbuf("PNG", spec.pressed);
-        box_ = gtk_event_box_new();
-        gtk_event_box_set_visible_window(GTK_EVENT_BOX(box_), FALSE);
-        gtk_widget_set_app_paintable(box_, TRUE);
-        gtk_widget_add_events(box_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
-                                        GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-        gtk_widget_set_name(box_, ("button" + std::to_string(id_)).c_str());
-        if (*spec.toolTip) gtk_widget_set_tooltip_text(box_, spec.toolTip);
-        g_signal_connect(box_, "draw", G_CALLBACK(OnDraw), this);
-        g_signal_connect(box_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
-        g_signal_connect(box_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
-        g_signal_connect(box_, "button-press-event", G_CALLBACK(OnPress), this);
-        g_signal_connect(box_, "button-release-event", G_CALLBACK(OnRelease), this);
-    }
-    ~StripButton() {
-        for (GdkPixbuf* f : faces_)
-            if (f) g_object_unref(f);
-    }
-    GtkWidget* widget() const { return box_; }
-
-private:
-    static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
-        auto* self = static_cast<StripButton*>(data);
-        int face = self->pressed_ && self->hover_ ? 2 : self->hover_ ? 1 : 0;
-        if (GdkPixbuf* p = self->faces_[face] ? self->faces_[face] : self->faces_[0]) {
-            gdk_cairo_set_source_pixbuf(cr, p, 0, 0);
-            cairo_paint(cr);
-        }
-        return TRUE;
-    }
-    static gboolean OnCrossing(GtkWidget* w, GdkEventCrossing* e, gpointer data) {
-        auto* self = static_cast<StripButton*>(data);
-        self->hover_ = e->type == GDK_ENTER_NOTIFY;
-        gtk_widget_queue_draw(w);
-        return FALSE;
-    }
-    static gboolean OnPress(GtkWidget* w, GdkEventButton* e, gpointer data) {
-        auto* self = static_cast<StripButton*>(data);
-        if (e->button != GDK_BUTTON_PRIMARY || e->type != GDK_BUTTON_PRESS) return TRUE;
-        self->pressed_ = true;
-        self->hover_ = true;
-        gtk_widget_queue_draw(w);
-        return TRUE;
-    }
-    static gboolean OnRelease(GtkWidget* w, GdkEventButton* e, gpointer data) {
-        auto* self = static_cast<StripButton*>(data);
-        if (e->button != GDK_BUTTON_PRIMARY || !self->pressed_) return TRUE;
-        self->pressed_ = false;
-        GtkAllocation a;
-        gtk_widget_get_allocation(w, &a);
-        bool inside = e->x >= 0 && e->y >= 0 && e->x < a.width && e->y < a.height;
-        gtk_widget_queue_draw(w);
-        if (inside) self->onClick_(self->id_);
-        return TRUE;
-    }
-
-    int id_;
-    std::function<void(int)> onClick_;
-    GdkPixbuf* faces_[3] = {nullptr, nullptr, nullptr};
-    GtkWidget* box_ = nullptr;
-    bool hover_ = false, pressed_ = false;
-};
 
 class GtkGameWindow : public GameWindowView {
 public:
@@ -107,8 +38,6 @@ public:
         tray_.RemoveTrayIcon();
         mask_.reset();
         buttons_.clear();
-        for (GdkPixbuf* p : strip_)
-            if (p) g_object_unref(p);
         if (window_) gtk_widget_destroy(window_);
     }
 
@@ -134,16 +63,19 @@ public:
         g_signal_connect(layout_, "button-press-event", G_CALLBACK(OnStripPress), this);
         gtk_container_add(GTK_CONTAINER(window_), layout_);
 
-        strip_[0] = LoadEmbeddedPixbuf("PNG", kStripLeftImage);
-        strip_[1] = LoadEmbeddedPixbuf("PNG", kStripMiddleImage);
-        strip_[2] = LoadEmbeddedPixbuf("PNG", kStripRightImage);
-
         // The tray icon comes first, then the buttons, the page and the mask.
         tray_.AddTrayIcon(LoadText(kTextDisplayName), window_,
                           [this](TrayMouse e, int x, int y) { model_.OnTrayNotify(e, x, y); });
         for (const auto& spec : TitleButtons()) {
-            auto button = std::make_unique<StripButton>(spec, [this](int id) { model_.OnButton(id); });
-            gtk_layout_put(GTK_LAYOUT(layout_), button->widget(), 0, 3);
+            auto button = std::make_unique<CTouchButton>();
+            button->Create(
+                layout_, spec.id, [this](int id) { model_.OnButton(id); },
+                [this](PaintContext cr) { PaintStrip(static_cast<cairo_t*>(cr)); });
+            button->SetImages(spec.normal, spec.hover, spec.pressed);
+            button->SetToolTipText(spec.toolTip);
+            gtk_widget_set_name(GTK_WIDGET(button->Widget()),
+                                ("button" + std::to_string(spec.id)).c_str());
+            button->Show(true);
             buttons_[spec.id] = std::move(button);
         }
         view_.Create(layout_, Rect{0, kTitleStripHeight, kRestoredWidth, kRestoredHeight},
@@ -243,12 +175,11 @@ public:
     void PlaceButton(int id, const Rect& r) override {
         auto it = buttons_.find(id);
         if (it == buttons_.end()) return;
-        gtk_layout_move(GTK_LAYOUT(layout_), it->second->widget(), r.left, r.top);
-        gtk_widget_set_size_request(it->second->widget(), r.Width(), r.Height());
+        it->second->SetWindowPos(r.left, r.top, r.Width(), r.Height());
     }
     void ShowButton(int id, bool show) override {
         auto it = buttons_.find(id);
-        if (it != buttons_.end()) gtk_widget_set_visible(it->second->widget(), show);
+        if (it != buttons_.end()) it->second->Show(show);
     }
     void Invalidate() override { gtk_widget_queue_draw(window_); }
     void RepaintNow() override { gtk_widget_queue_draw(window_); }
@@ -386,26 +317,30 @@ private:
         std::uint32_t vk = VirtualKeyForKeysym(gdk_keyval_to_upper(e->keyval));
         return self->model_.PreTranslateKeyDown(vk, HotkeyModifiersForX(e->state)) ? TRUE : FALSE;
     }
-    static gboolean OnDrawStrip(GtkWidget* w, cairo_t* cr, gpointer data) {
-        auto* self = static_cast<GtkGameWindow*>(data);
-        const int width = gtk_widget_get_allocated_width(w);
-        auto widthOf = [](GdkPixbuf* p) { return p ? gdk_pixbuf_get_width(p) : 0; };
-        GdkPixbuf* images[] = {self->strip_[0], self->strip_[1], self->strip_[2]};
+    static gboolean OnDrawStrip(GtkWidget*, cairo_t* cr, gpointer data) {
+        static_cast<GtkGameWindow*>(data)->PaintStrip(cr);
+        return FALSE;  // then the buttons and the page
+    }
+    // The title strip in the layout's coordinates: each piece tiled from its own left edge.
+    void PaintStrip(cairo_t* cr) {
+        const int width = rect_.Width();
+        cairo_surface_t* images[] = {PngSurface(kStripLeftImage), PngSurface(kStripMiddleImage),
+                                     PngSurface(kStripRightImage)};
+        auto widthOf = [](cairo_surface_t* s) { return s ? cairo_image_surface_get_width(s) : 0; };
         for (const StripPiece& piece :
-             TitleStripPlan(width, self->model_.m_bFullScreen, widthOf(images[0]),
-                            widthOf(images[1]), widthOf(images[2]))) {
-            GdkPixbuf* p = piece.image == kStripLeftImage     ? images[0]
-                           : piece.image == kStripMiddleImage ? images[1]
-                                                              : images[2];
-            if (!p) continue;
+             TitleStripPlan(width, model_.m_bFullScreen, widthOf(images[0]), widthOf(images[1]),
+                            widthOf(images[2]))) {
+            cairo_surface_t* s = piece.image == kStripLeftImage     ? images[0]
+                                 : piece.image == kStripMiddleImage ? images[1]
+                                                                    : images[2];
+            if (!s) continue;
             cairo_save(cr);
-            gdk_cairo_set_source_pixbuf(cr, p, piece.x, 0);
+            cairo_set_source_surface(cr, s, piece.x, 0);
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
-            cairo_rectangle(cr, piece.x, 0, piece.width, gdk_pixbuf_get_height(p));
+            cairo_rectangle(cr, piece.x, 0, piece.width, cairo_image_surface_get_height(s));
             cairo_fill(cr);
             cairo_restore(cr);
         }
-        return FALSE;  // then the buttons and the page
     }
     static gboolean OnStripPress(GtkWidget*, GdkEventButton* e, gpointer data) {
         auto* self = static_cast<GtkGameWindow*>(data);
@@ -428,9 +363,8 @@ private:
     CTrayIcon tray_;
     CMyHtmlView view_;
     std::unique_ptr<MaskWindow> mask_;
-    std::map<int, std::unique_ptr<StripButton>> buttons_;
+    std::map<int, std::unique_ptr<CTouchButton>> buttons_;
     std::map<int, guint> timers_;
-    GdkPixbuf* strip_[3] = {nullptr, nullptr, nullptr};
     GtkWidget* window_ = nullptr;
     GtkWidget* layout_ = nullptr;
 
