@@ -102,7 +102,7 @@ class GameWindowTest(harness.TestCase):
         _, _, ww, wh = work_area(s)
         self.assertLess(wh, harness.SCREEN[1])
         s.wait_until(lambda: geometry(game) == (0, 0, ww, wh), "the maximised game window")
-        self.assertTrue(strip_shown(s, game))
+        s.wait_until(lambda: strip_shown(s, game), "the title strip")
         s.wait_until(lambda: "/static/game.js" in s.site_log(), "the game page's script")
         s.wait_until(lambda: animating(s, game), "the game page to animate")
         s.screenshot("maximised")
