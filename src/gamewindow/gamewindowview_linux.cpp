@@ -3,6 +3,7 @@
 // launcher's own rules: "maximised" is the work area's size at the screen origin, kept by the
 // window itself rather than by the window manager (which would place it at the work area's
 // origin and refuse moves), full screen covers the whole screen above docks and taskbars.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -117,9 +118,12 @@ public:
     bool IsActive() const override {
         if (!IsVisible() || !gtk_widget_get_realized(window_)) return false;
         Display* display = GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_));
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
+        // The window manager's active window when it names one, else the input focus.
+        Window focus = ActiveWindowOfWindowManager(display);
+        if (focus == None) {
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+        }
         if (focus == None || focus == PointerRoot) return false;
         // Climb to the top-level window under the root.
         Window root = 0, parent = 0, *children = nullptr;
@@ -132,6 +136,21 @@ public:
             w = parent;
         }
         return false;
+    }
+    static Window ActiveWindowOfWindowManager(Display* display) {
+        Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+        if (property == None) return None;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window active = None;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && type == XA_WINDOW && format == 32 && count == 1)
+            active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return active;
     }
     bool IsOwnTopLevel(Window xid) const {
         GList* all = gtk_window_list_toplevels();
