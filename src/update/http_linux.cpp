@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "base/text.h"
@@ -43,6 +44,9 @@ struct HttpGet::Impl {
     long status = 0;
     bool haveLength = false;
     std::string length;
+    int idleMs = 0;  // give up after this long without a byte (0: never)
+    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+    std::string timeoutText;
 
     ~Impl() {
         if (multi && easy) curl_multi_remove_handle(multi, easy);
@@ -52,6 +56,7 @@ struct HttpGet::Impl {
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
         auto* impl = static_cast<Impl*>(self);
+        impl->lastData = std::chrono::steady_clock::now();
         std::string line(data, size * count);
         if (line.compare(0, 5, "HTTP/") == 0) {  // a new reply (after a 1xx or a redirect)
             impl->haveLength = false;
@@ -85,6 +90,7 @@ struct HttpGet::Impl {
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         auto* impl = static_cast<Impl*>(self);
+        impl->lastData = std::chrono::steady_clock::now();
         if (impl->pendingAt == impl->pending.size()) {
             impl->pending.clear();
             impl->pendingAt = 0;
@@ -111,10 +117,25 @@ struct HttpGet::Impl {
             finished = true;
             result = CURLE_RECV_ERROR;
         }
+        if (!finished && idleMs > 0 && IdleMs() >= idleMs) {
+            finished = true;
+            result = CURLE_OPERATION_TIMEDOUT;
+            timeoutText = Format("Operation timed out: no data for %d milliseconds", idleMs);
+        }
     }
 
-    // Waits for the socket or for curl's next timer (time-outs included).
-    void Wait() { curl_multi_poll(multi, nullptr, 0, 1000, nullptr); }
+    long long IdleMs() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - lastData)
+            .count();
+    }
+
+    // Waits for the socket, for curl's next timer or for the end of the idle time.
+    void Wait() {
+        long long wait = 1000;
+        if (idleMs > 0) wait = std::max(1LL, std::min(wait, idleMs - IdleMs()));
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
+    }
 
     bool Drained() const { return pendingAt == pending.size(); }
 
@@ -126,8 +147,8 @@ struct HttpGet::Impl {
     }
 
     std::string ErrorText() const {
-        std::string text = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
-        return text;
+        if (!timeoutText.empty()) return timeoutText;
+        return errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
     }
 };
 
@@ -172,12 +193,8 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
     curl_easy_setopt(d.easy, CURLOPT_BUFFERSIZE, 256L * 1024);
     if (timeouts.connectMs > 0)
         curl_easy_setopt(d.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
-    if (timeouts.receiveMs > 0) {
-        // No byte for the whole period: below one byte a second for that long.
-        curl_easy_setopt(d.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(d.easy, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(std::max(1, (timeouts.receiveMs + 999) / 1000)));
-    }
+    d.idleMs = timeouts.receiveMs;
+    d.lastData = std::chrono::steady_clock::now();
     curl_multi_add_handle(d.multi, d.easy);
     while (!d.headersDone && !d.finished) {
         d.Step();

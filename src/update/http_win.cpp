@@ -141,6 +141,8 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
         SetTimeout(d.request.get(), INTERNET_OPTION_SEND_TIMEOUT, timeouts.receiveMs);
     }
     if (!HttpSendRequestW(d.request.get(), nullptr, 0, nullptr, 0)) return fail(GetLastError());
+    // Wine reports a connection closed without any reply as a reply with no status line.
+    if (StatusCode() == 0) return fail(ERROR_HTTP_INVALID_SERVER_RESPONSE);
     return true;
 }
 
