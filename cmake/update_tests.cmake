@@ -43,3 +43,21 @@ add_test(NAME update_tests COMMAND update_tests)
 set_tests_properties(update_tests PROPERTIES
   FIXTURES_REQUIRED update_server
   ENVIRONMENT "${update_test_env};QELMAR_UPDATE_TEST_DIR=${update_dir_for_tests}")
+
+# The hand-over between real launcher processes (its own interface server).
+set(update_e2e ${CMAKE_SOURCE_DIR}/tests/e2e/update_handover_e2e.py)
+if(WIN32)
+  add_test(NAME update_handover_e2e
+    COMMAND ${QELMAR_PYTHON} ${update_e2e} --edition windows --bin ${CMAKE_BINARY_DIR}/bin
+            --key ${QELMAR_UPDATE_TEST_SIGNING_KEY} --spawn $<TARGET_FILE:spawn_job>)
+  set_tests_properties(update_handover_e2e PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}")
+  add_dependencies(update_tests spawn_job)
+else()
+  add_test(NAME update_handover_e2e
+    COMMAND ${QELMAR_PYTHON} ${update_e2e} --edition linux --bin ${CMAKE_BINARY_DIR}/bin
+            --key ${QELMAR_UPDATE_TEST_SIGNING_KEY})
+endif()
+# It needs a key to sign the new launcher with.
+if(NOT QELMAR_UPDATE_TEST_SIGNING_KEY)
+  set_tests_properties(update_handover_e2e update_server_start update_tests PROPERTIES DISABLED TRUE)
+endif()

@@ -1,5 +1,6 @@
 #include "update/updatemodule.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "base/fileutil.h"
@@ -55,7 +56,12 @@ CUpdateModule::CUpdateModule(const std::string& tempExeName, const std::string& 
     m_strTempExe = appData + kSep + "cache";
     if (!FolderExists(m_strTempExe)) CreateFolder(m_strTempExe);
     m_strTempExe += tempExeName;
-    if (PathExists(m_strTempExe)) RemoveFile(m_strTempExe);
+    // A temporary launcher left by an earlier run goes; the one running this very code
+    // (a hand-over that went on as a normal start) stays, as Windows keeps a running
+    // program's file anyway.
+    std::error_code ec;
+    if (PathExists(m_strTempExe) && !std::filesystem::equivalent(FsPath(m_strTempExe), FsPath(self), ec))
+        RemoveFile(m_strTempExe);
     m_strInstalledExe = appData + relativeDataDir + FileNameOf(self);
     m_strDataDir = relativeDataDir;
 }
