@@ -82,3 +82,11 @@ function(qelmar_add_launcher_build target version)
 endfunction()
 
 qelmar_add_launcher_build(qelmar_v2 ${QELMAR_UPDATE_NEW_VERSION})
+
+# ------------------------------------------------------------------ benchmark
+# bench/download_bench.py compares the download code with curl (Linux edition).
+if(NOT WIN32)
+  add_executable(download_bench ${CMAKE_SOURCE_DIR}/bench/download_bench.cpp)
+  target_compile_options(download_bench PRIVATE ${QELMAR_WARNINGS})
+  target_link_libraries(download_bench PRIVATE qelmar_core)
+endif()

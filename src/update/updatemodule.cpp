@@ -138,27 +138,13 @@ bool CUpdateModule::DownloadLauncher(const std::string& url) {
         WriteLog(updatelines::kAlreadyComplete);
         return false;
     }
-    AppendFile file;
-    if (!file.Open(m_strTempExe)) return false;
-    std::vector<char> buffer(kTransferBufferSize);
-    long long received = 0;
-    for (;;) {  // only a read of 0 bytes ends the body
-        long long n = request.Read(buffer.data(), buffer.size());
-        if (n < 0) {
-            file.Close();
-            LogException(request.Error());
-            return false;
-        }
-        if (n == 0) break;
-        std::string error;
-        if (!file.Write(buffer.data(), static_cast<size_t>(n), &error)) {
-            file.Close();
-            LogException(error);
-            return false;
-        }
-        received += n;
+    std::string error;
+    const long long received = ReceiveBody(request, m_strTempExe, &error);
+    if (received == -1) return false;  // the file cannot be written: nothing to log
+    if (received == -2) {
+        LogException(error);
+        return false;
     }
-    file.Close();
     request.Close();
     if (existing + received != total) return false;
     WriteLog(WithCount(updatelines::kFinishSize, total));
@@ -166,6 +152,24 @@ bool CUpdateModule::DownloadLauncher(const std::string& url) {
     GetFileMd5(m_strTempExe, md5);
     WriteLog(Format(updatelines::kFinishMd5, md5.c_str()));
     return true;
+}
+
+long long ReceiveBody(HttpGet& request, const std::string& path, std::string* error) {
+    AppendFile file;
+    if (!file.Open(path)) return -1;
+    std::vector<char> buffer(kTransferBufferSize);
+    long long received = 0;
+    for (;;) {  // only a read of 0 bytes ends the body
+        long long n = request.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            *error = request.Error();
+            return -2;
+        }
+        if (n == 0) break;
+        if (!file.Write(buffer.data(), static_cast<size_t>(n), error)) return -2;
+        received += n;
+    }
+    return received;
 }
 
 bool CUpdateModule::VerifyLauncher(const std::string& url) {

@@ -75,6 +75,12 @@ private:
     void LogException(const std::string& errorText);
 };
 
+// The download's transfer: appends the body of `request` to the file at `path` in pieces
+// of kTransferBufferSize until a read of 0 bytes. The number of bytes received, or -1 when
+// the file cannot be opened (nothing read) or -2 on a network or file error (its text in
+// `error`).
+long long ReceiveBody(HttpGet& request, const std::string& path, std::string* error);
+
 // Platform: the check's reply bytes as text (the system's 8-bit code page on Windows,
 // UTF-8 on Linux).
 std::string ReplyBytesToText(const std::string& bytes);
