@@ -90,3 +90,24 @@ if(NOT WIN32)
   target_compile_options(download_bench PRIVATE ${QELMAR_WARNINGS})
   target_link_libraries(download_bench PRIVATE qelmar_core)
 endif()
+
+# ------------------------------------------------------------------ demo
+# build/<preset>/update-demo/: the newer launcher under the launcher's own name, signed
+# with the build's key, and an interface-server configuration that offers it to every
+# launcher older than it:
+#   tools/serve_demo.sh --files build/linux/update-demo/files \
+#                       --config build/linux/update-demo/config.json
+if(QELMAR_UPDATE_TEST_SIGNING_KEY)
+  set(demo_dir ${CMAKE_BINARY_DIR}/update-demo)
+  set(demo_file ${demo_dir}/files/qelmar${CMAKE_EXECUTABLE_SUFFIX})
+  file(MAKE_DIRECTORY ${demo_dir}/files)
+  file(WRITE ${demo_dir}/config.json.new
+       "{\"current_version\": \"${QELMAR_UPDATE_NEW_VERSION}\", \"launcher_file\": \"qelmar${CMAKE_EXECUTABLE_SUFFIX}\"}\n")
+  file(COPY_FILE ${demo_dir}/config.json.new ${demo_dir}/config.json ONLY_IF_DIFFERENT)
+  add_custom_command(OUTPUT ${demo_file} ${demo_file}.sig
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:qelmar_v2> ${demo_file}
+    COMMAND bash ${QELMAR_SIGN_TOOL} sign ${QELMAR_UPDATE_TEST_SIGNING_KEY} ${demo_file}
+    DEPENDS qelmar_v2 ${QELMAR_SIGN_TOOL}
+    COMMENT "Signed newer launcher for the update demo" VERBATIM)
+  add_custom_target(update_demo_files ALL DEPENDS ${demo_file} ${demo_file}.sig)
+endif()
