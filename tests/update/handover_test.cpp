@@ -155,6 +155,24 @@ TEST(HandOver, RefusalsAndFailuresAreLoggedAndReturn) {
     }
 }
 
+// A temporary launcher that cannot be started leaves the current launcher running, and
+// the log says so (had the start worked, this test program would have ended here).
+TEST(HandOver, FailedStartOfTheTemporaryLauncherReturns) {
+    const struct {
+        const char* name;
+        const char* content;  // nullptr: no file
+    } cases[] = {{"no file", nullptr}, {"not a program", "just some text\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetDataFolder(true);
+        const std::string temp = ResFolderPath() + kSep + "zrsomutmp.exe";
+        if (c.content) test::WriteBytes(temp, c.content);
+        StartTempLauncher(temp, InstalledLauncherPath());
+        EXPECT_EQ(test::LogMessages(),
+                  std::vector<std::string>{"ERROR!Start temp launcher failed,login goes on:" + temp});
+    }
+}
+
 TEST(UpdateDriver, RunLogsTheCheckAndStartsAFreshLargeLog) {
     const std::string server = test::ServerUrl();
     test::SetEnvVar("QELMAR_API_URL", server);
