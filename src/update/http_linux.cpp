@@ -19,8 +19,10 @@ namespace {
 std::string EscapeForCurl(const std::string& url) {
     std::string out;
     for (unsigned char c : url) {
-        if (c == ' ' || c >= 0x80) out += Format("%%%02X", c);
-        else out.push_back(static_cast<char>(c));
+        if (c == ' ' || c >= 0x80)
+            out += Format("%%%02X", c);
+        else
+            out.push_back(static_cast<char>(c));
     }
     return out;
 }

@@ -6,10 +6,10 @@
 
 #include <utility>
 
+#include "base/process.h"
 #include "base/text.h"
 #include "base/winstr.h"
 #include "install/paths.h"
-#include "base/process.h"
 #include "update/http.h"
 #include "update/http_url.h"
 
@@ -94,8 +94,8 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
     };
     impl_ = std::make_unique<Impl>();
     Impl& d = *impl_;
-    d.session.reset(InternetOpenW(AgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
-                                  nullptr, 0));
+    d.session.reset(
+        InternetOpenW(AgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!d.session) return fail(GetLastError());
     if (timeouts.connectMs > 0)
         SetTimeout(d.session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connectMs);
@@ -123,16 +123,15 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
     std::wstring user(parts.lpszUserName ? parts.lpszUserName : L"", parts.dwUserNameLength);
     std::wstring password(parts.lpszPassword ? parts.lpszPassword : L"", parts.dwPasswordLength);
 
-    d.connection.reset(InternetConnectW(d.session.get(), host.c_str(), parts.nPort,
-                                        user.empty() ? nullptr : user.c_str(),
-                                        password.empty() ? nullptr : password.c_str(),
-                                        INTERNET_SERVICE_HTTP, 0, 1));
+    d.connection.reset(InternetConnectW(
+        d.session.get(), host.c_str(), parts.nPort, user.empty() ? nullptr : user.c_str(),
+        password.empty() ? nullptr : password.c_str(), INTERNET_SERVICE_HTTP, 0, 1));
     if (!d.connection) return fail(GetLastError());
     // Always the server's answer: neither taken from nor written to the URL cache.
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                   INTERNET_FLAG_TRANSFER_BINARY | (secure ? INTERNET_FLAG_SECURE : 0);
-    d.request.reset(HttpOpenRequestW(d.connection.get(), L"GET", object.c_str(), nullptr,
-                                     nullptr, nullptr, flags, 1));
+    d.request.reset(HttpOpenRequestW(d.connection.get(), L"GET", object.c_str(), nullptr, nullptr,
+                                     nullptr, flags, 1));
     if (!d.request) return fail(GetLastError());
     if (timeouts.connectMs > 0)
         SetTimeout(d.request.get(), INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connectMs);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/fileutil.h"
-#include "install/paths.h"
 #include "base/text.h"
+#include "install/paths.h"
 #include "update/updatefile.h"
 #include "update/updatemodule.h"
 
@@ -19,22 +19,31 @@ namespace {
 // errno -> the Windows system code that names the same failure.
 unsigned long WindowsCode(int error, const std::string& path) {
     switch (error) {
-        case 0: return 0;
+        case 0:
+            return 0;
         case ENOENT: {
             std::string folder = FolderOf(path);
             return folder.empty() || FolderExists(folder) ? 2 : 3;  // file / path not found
         }
-        case ENOTDIR: return 3;
+        case ENOTDIR:
+            return 3;
         case EACCES:
         case EPERM:
-        case EISDIR: return 5;       // access denied
+        case EISDIR:
+            return 5;  // access denied
         case ETXTBSY:
-        case EBUSY: return 32;       // sharing violation
-        case EEXIST: return 80;      // file exists
-        case ENOSPC: return 112;     // disk full
-        case EROFS: return 19;       // write protected
-        case ENAMETOOLONG: return 206;
-        default: return 1117;        // I/O device error
+        case EBUSY:
+            return 32;  // sharing violation
+        case EEXIST:
+            return 80;  // file exists
+        case ENOSPC:
+            return 112;  // disk full
+        case EROFS:
+            return 19;  // write protected
+        case ENAMETOOLONG:
+            return 206;
+        default:
+            return 1117;  // I/O device error
     }
 }
 

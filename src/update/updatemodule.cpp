@@ -60,7 +60,8 @@ CUpdateModule::CUpdateModule(const std::string& tempExeName, const std::string& 
     // (a hand-over that went on as a normal start) stays, as Windows keeps a running
     // program's file anyway.
     std::error_code ec;
-    if (PathExists(m_strTempExe) && !std::filesystem::equivalent(FsPath(m_strTempExe), FsPath(self), ec))
+    if (PathExists(m_strTempExe) &&
+        !std::filesystem::equivalent(FsPath(m_strTempExe), FsPath(self), ec))
         RemoveFile(m_strTempExe);
     m_strInstalledExe = appData + relativeDataDir + FileNameOf(self);
     m_strDataDir = relativeDataDir;

@@ -13,21 +13,21 @@ namespace qelmar {
 // up after 30 s without data. Either way the login goes on.
 constexpr HttpTimeouts kCheckTimeouts{5000, 15000};
 constexpr HttpTimeouts kDownloadTimeouts{30000, 30000};
-constexpr std::size_t kCheckReadSize = 1024;            // the reply is read in these pieces
+constexpr std::size_t kCheckReadSize = 1024;             // the reply is read in these pieces
 constexpr std::size_t kTransferBufferSize = 256 * 1024;  // the download's pieces
 constexpr std::size_t kMaxSignatureSize = 16 * 1024;
 
 // The log lines of the self-update.
 namespace updatelines {
-extern const char kStatus[];           // "Http QueryInfoStatusCode:%ld"
-extern const char kCheckReply[];       // "Server response check version msg:"
-extern const char kFinishUpdate[];     // "Finish Update."
-extern const char kRule[];             // 21 equals signs
-extern const char kDownloadStart[];    // "ExcuUpdate,URL="
-extern const char kContentLength[];    // "Content length:%ld"
-extern const char kAlreadyComplete[];  // "ERROR!Before download dwFileSize == dwToatlSize,exit"
-extern const char kFinishSize[];       // "Finish download,file size=%ld"
-extern const char kFinishMd5[];        // "Finish download,file md5=%s"
+extern const char kStatus[];             // "Http QueryInfoStatusCode:%ld"
+extern const char kCheckReply[];         // "Server response check version msg:"
+extern const char kFinishUpdate[];       // "Finish Update."
+extern const char kRule[];               // 21 equals signs
+extern const char kDownloadStart[];      // "ExcuUpdate,URL="
+extern const char kContentLength[];      // "Content length:%ld"
+extern const char kAlreadyComplete[];    // "ERROR!Before download dwFileSize == dwToatlSize,exit"
+extern const char kFinishSize[];         // "Finish download,file size=%ld"
+extern const char kFinishMd5[];          // "Finish download,file md5=%s"
 extern const char kDownloadException[];  // "Try Download File Exception"
 extern const char kSignatureRejected[];  // a download whose signature does not verify
 extern const char kStartFailed[];        // the temporary launcher could not be started

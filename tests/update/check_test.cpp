@@ -12,8 +12,7 @@ using test::kSep;
 const std::string kCheckPath = "clientversion.php?g=somu&v=";
 
 CUpdateModule NewModule() {
-    return CUpdateModule(kSep + "zrsomutmp.exe",
-                         kSep + "plenk" + kSep + "somu" + kSep);
+    return CUpdateModule(kSep + "zrsomutmp.exe", kSep + "plenk" + kSep + "somu" + kSep);
 }
 
 // The messages of a check that ends in "no update".
@@ -36,33 +35,48 @@ TEST(VersionCheck, RepliesAndWhatTheyMean) {
     kiloReply.resize(1024, 'k');
     const struct {
         const char* name;
-        std::string config;     // the server's reply
+        std::string config;  // the server's reply
         bool update;
-        std::string download;   // m_strDownloadUrl when update
+        std::string download;  // m_strDownloadUrl when update
         std::vector<std::string> lines;
     } cases[] = {
         {"minus one", R"({"body": "-1"})", false, "", NoUpdate("200", "-1")},
         {"five characters", R"({"body": "12345"})", false, "", NoUpdate("200", "12345")},
-        {"six characters", R"({"body": "123456"})", true, "123456",
+        {"six characters",
+         R"({"body": "123456"})",
+         true,
+         "123456",
          {"Http QueryInfoStatusCode:200", "Server response check version msg:123456"}},
-        {"negative after a blank", R"({"body": " -12345"})", false, "",
-         NoUpdate("200", " -12345")},
-        {"address with CR LF kept", "{\"body\": " + Json(address + "\r\n") + "}", true,
+        {"negative after a blank", R"({"body": " -12345"})", false, "", NoUpdate("200", " -12345")},
+        {"address with CR LF kept",
+         "{\"body\": " + Json(address + "\r\n") + "}",
+         true,
          address + "\r\n",
          {"Http QueryInfoStatusCode:200", "Server response check version msg:" + address + "\r\n"}},
-        {"3000-byte reply read whole", "{\"body\": " + Json(longReply) + "}", true, longReply,
+        {"3000-byte reply read whole",
+         "{\"body\": " + Json(longReply) + "}",
+         true,
+         longReply,
          {"Http QueryInfoStatusCode:200", "Server response check version msg:" + longReply}},
-        {"reply of exactly one read", "{\"body\": " + Json(kiloReply) + "}", true, kiloReply,
+        {"reply of exactly one read",
+         "{\"body\": " + Json(kiloReply) + "}",
+         true,
+         kiloReply,
          {"Http QueryInfoStatusCode:200", "Server response check version msg:" + kiloReply}},
         {"404 is not read", "{\"status\": 404, \"body\": " + Json(address) + "}", false, "",
          NoUpdate("404", "")},
-        {"399 is read like 200", "{\"status\": 399, \"body\": " + Json(address) + "}", true,
+        {"399 is read like 200",
+         "{\"status\": 399, \"body\": " + Json(address) + "}",
+         true,
          address,
          {"Http QueryInfoStatusCode:399", "Server response check version msg:" + address}},
         {"empty reply", R"({"body": ""})", false, "", NoUpdate("200", "")},
         // "http://a/b", a zero byte, "zzz": the text ends at the zero.
-        {"text ends at a zero byte", R"({"body_b64": "aHR0cDovL2EvYgB6enp6"})", true,
-         "http://a/b", {"Http QueryInfoStatusCode:200", "Server response check version msg:http://a/b"}},
+        {"text ends at a zero byte",
+         R"({"body_b64": "aHR0cDovL2EvYgB6enp6"})",
+         true,
+         "http://a/b",
+         {"Http QueryInfoStatusCode:200", "Server response check version msg:http://a/b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,8 @@ std::string Md5Of(const std::string& bytes) {
 
 std::vector<std::string> Complete(const std::string& url, long status, size_t size) {
     return {"ExcuUpdate,URL=" + url, Format("Http QueryInfoStatusCode:%ld", status),
-            "Content length:" + std::to_string(size), "Finish download,file size=" + std::to_string(size),
+            "Content length:" + std::to_string(size),
+            "Finish download,file size=" + std::to_string(size),
             "Finish download,file md5=" + Md5Of(test::Body(size))};
 }
 
@@ -43,7 +44,7 @@ TEST(LauncherDownload, BodiesAndHowTheyEnd) {
         std::string url;
         std::vector<std::string> lines;  // after the download
         bool complete;
-        std::string file;                // the temporary launcher after the download
+        std::string file;  // the temporary launcher after the download
     } cases[] = {
         {"announced length arrives", at("body_1000000.bin"),
          Complete(at("body_1000000.bin"), 200, 1000000), true, test::Body(1000000)},
@@ -61,27 +62,39 @@ TEST(LauncherDownload, BodiesAndHowTheyEnd) {
          Complete(at("status/399/body_1000.bin"), 399, 1000), true, test::Body(1000)},
         {"slow pieces", at("slow/5/body_262144.bin"),
          Complete(at("slow/5/body_262144.bin"), 200, 262144), true, test::Body(262144)},
-        {"no Content-Length: nothing is downloaded", at("nolength/body_1000.bin"),
+        {"no Content-Length: nothing is downloaded",
+         at("nolength/body_1000.bin"),
          {"ExcuUpdate,URL=" + at("nolength/body_1000.bin"), "Http QueryInfoStatusCode:200",
           "Content length:0", "ERROR!Before download dwFileSize == dwToatlSize,exit"},
-         false, ""},
-        {"chunked: no Content-Length either", at("chunked/body_1000.bin"),
+         false,
+         ""},
+        {"chunked: no Content-Length either",
+         at("chunked/body_1000.bin"),
          {"ExcuUpdate,URL=" + at("chunked/body_1000.bin"), "Http QueryInfoStatusCode:200",
           "Content length:0", "ERROR!Before download dwFileSize == dwToatlSize,exit"},
-         false, ""},
-        {"empty file", at("body_0.bin"),
-         {"ExcuUpdate,URL=" + at("body_0.bin"), "Http QueryInfoStatusCode:200",
-          "Content length:0", "ERROR!Before download dwFileSize == dwToatlSize,exit"},
-         false, ""},
-        {"connection closes after half the body", at("half/body_1000000.bin"),
+         false,
+         ""},
+        {"empty file",
+         at("body_0.bin"),
+         {"ExcuUpdate,URL=" + at("body_0.bin"), "Http QueryInfoStatusCode:200", "Content length:0",
+          "ERROR!Before download dwFileSize == dwToatlSize,exit"},
+         false,
+         ""},
+        {"connection closes after half the body",
+         at("half/body_1000000.bin"),
          {"ExcuUpdate,URL=" + at("half/body_1000000.bin"), "Http QueryInfoStatusCode:200",
           "Content length:1000000"},
-         false, test::Body(500000)},
-        {"404", at("status/404/body_1000.bin"),
+         false,
+         test::Body(500000)},
+        {"404",
+         at("status/404/body_1000.bin"),
          {"ExcuUpdate,URL=" + at("status/404/body_1000.bin"), "Http QueryInfoStatusCode:404"},
-         false, missing},
-        {"no such file", at("nothing_here.bin"),
-         {"ExcuUpdate,URL=" + at("nothing_here.bin"), "Http QueryInfoStatusCode:404"}, false,
+         false,
+         missing},
+        {"no such file",
+         at("nothing_here.bin"),
+         {"ExcuUpdate,URL=" + at("nothing_here.bin"), "Http QueryInfoStatusCode:404"},
+         false,
          missing},
     };
     for (const auto& c : cases) {
@@ -127,8 +140,8 @@ TEST(LauncherDownload, OnlyASignedLauncherIsKept) {
         std::string reason;
     } cases[] = {
         {"matching signature", server + "/download/body_1000000.bin", true, ""},
-        {"signature of another key or file", server + "/download/badsig/body_1000000.bin",
-         false, "the signature does not match"},
+        {"signature of another key or file", server + "/download/badsig/body_1000000.bin", false,
+         "the signature does not match"},
         {"no signature", server + "/download/nosig/body_1000000.bin", false,
          "no signature: status 404"},
         {"signature cannot be fetched", "http://127.0.0.1:1/download/body_1000000.bin", false,

@@ -134,13 +134,17 @@ TEST(HandOver, RefusalsAndFailuresAreLoggedAndReturn) {
         std::vector<std::string> lines;
     } cases[] = {
         {"just -d", "-d", {}},
-        {"a target outside the data folder", "-d " + outside,
+        {"a target outside the data folder",
+         "-d " + outside,
          {"Update failure.Target not in data folder:" + outside, "====================="}},
-        {"a target in a missing folder", "-d " + missing,
+        {"a target in a missing folder",
+         "-d " + missing,
          {"Update failure.Error Code:3", "====================="}},
-        {"a letter where the blank belongs", "-dX" + missing,
+        {"a letter where the blank belongs",
+         "-dX" + missing,
          {"Update failure.Error Code:3", "====================="}},
-        {"the target is everything after the third character", "-d  " + missing,
+        {"the target is everything after the third character",
+         "-d  " + missing,
          {"Update failure.Target not in data folder: " + missing, "====================="}},
     };
     for (const auto& c : cases) {
@@ -168,8 +172,9 @@ TEST(HandOver, FailedStartOfTheTemporaryLauncherReturns) {
         const std::string temp = ResFolderPath() + kSep + "zrsomutmp.exe";
         if (c.content) test::WriteBytes(temp, c.content);
         StartTempLauncher(temp, InstalledLauncherPath());
-        EXPECT_EQ(test::LogMessages(),
-                  std::vector<std::string>{"ERROR!Start temp launcher failed,login goes on:" + temp});
+        EXPECT_EQ(
+            test::LogMessages(),
+            std::vector<std::string>{"ERROR!Start temp launcher failed,login goes on:" + temp});
     }
 }
 
@@ -177,8 +182,8 @@ TEST(UpdateDriver, RunLogsTheCheckAndStartsAFreshLargeLog) {
     const std::string server = test::ServerUrl();
     test::SetEnvVar("QELMAR_API_URL", server);
     test::SetServerConfig(R"({"body": "-1"})");
-    const std::string address = server + "/clientversion.php?g=somu&v=" +
-                                GetFileVersionText(RunningProgramPath());
+    const std::string address =
+        server + "/clientversion.php?g=somu&v=" + GetFileVersionText(RunningProgramPath());
     const std::vector<std::string> current = {address, "Http QueryInfoStatusCode:200",
                                               "Server response check version msg:-1",
                                               "Finish Update.", "====================="};

@@ -36,9 +36,12 @@ inline void SetServerConfig(const std::string& json) {
 inline std::string Json(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
-        if (c == '"' || c == '\\') out += Format("\\%c", c);
-        else if (c < 0x20) out += Format("\\u%04x", c);
-        else out.push_back(static_cast<char>(c));
+        if (c == '"' || c == '\\')
+            out += Format("\\%c", c);
+        else if (c < 0x20)
+            out += Format("\\u%04x", c);
+        else
+            out.push_back(static_cast<char>(c));
     }
     return out + "\"";
 }
@@ -56,7 +59,8 @@ inline std::string Fetch(const std::string& url) {
     if (!get.Open(url, HttpTimeouts{5000, 5000})) return "<" + get.Error() + ">";
     std::string body;
     char buf[4096];
-    for (long long n; (n = get.Read(buf, sizeof(buf))) > 0;) body.append(buf, static_cast<size_t>(n));
+    for (long long n; (n = get.Read(buf, sizeof(buf))) > 0;)
+        body.append(buf, static_cast<size_t>(n));
     return body;
 }
 
