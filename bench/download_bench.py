@@ -6,8 +6,10 @@
 
 Both fetch the same file of SIZE MiB from the demo interface server on loopback
 (tools/demo_site/interface_server.py) into a file on the same disk, alternating,
-ROUNDS times each. Prints each round, the median throughput of both and the
-ratio launcher/curl (1.0 = as fast as curl).
+ROUNDS times each (who goes first alternates). Prints each round, the median
+throughput and CPU time of both, and the throughput ratio launcher/curl (1.0 =
+as fast as curl). On a loaded machine the wall times scatter; the CPU times show
+what each client itself costs.
 """
 
 import argparse
@@ -44,9 +46,14 @@ def start_server(files, log):
 
 
 def timed(cmd):
+    """(wall seconds, CPU seconds) of one run of `cmd`."""
     start = time.monotonic()
-    subprocess.run(cmd, check=True, stdout=subprocess.PIPE)
-    return time.monotonic() - start
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        sys.exit("%s failed" % cmd[0])
+    return time.monotonic() - start, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -72,27 +79,32 @@ def main():
         url = base + "/download/big.bin"
         out = os.path.join(work, "out.bin")
         try:
-            ours, theirs = [], []
-            timed([curl, "-s", "-o", out, url])  # warm the page cache and the server
+            runs = {"launcher": [args.bench, url, out], "curl": [curl, "-s", "-o", out, url]}
+            times = {name: [] for name in runs}
+            cpu = {name: [] for name in runs}
+            timed(runs["curl"])  # warm the page cache and the server
             for i in range(args.rounds):
-                # Whole process run for both: start-up, request, body to disk.
-                t = timed([args.bench, url, out])
-                assert os.path.getsize(out) == size
-                ours.append(t)
-                os.remove(out)
-                t = timed([curl, "-s", "-o", out, url])
-                assert os.path.getsize(out) == size
-                theirs.append(t)
-                os.remove(out)
-                print("round %d: launcher %.3f s, curl %.3f s" % (i + 1, ours[-1], theirs[-1]))
+                # Whole process runs, start-up included; who goes first alternates.
+                order = ["launcher", "curl"] if i % 2 == 0 else ["curl", "launcher"]
+                for name in order:
+                    wall, used = timed(runs[name])
+                    assert os.path.getsize(out) == size
+                    os.remove(out)
+                    times[name].append(wall)
+                    cpu[name].append(used)
+                print("round %d: launcher %.3f s (CPU %.3f s), curl %.3f s (CPU %.3f s)"
+                      % (i + 1, times["launcher"][-1], cpu["launcher"][-1], times["curl"][-1],
+                         cpu["curl"][-1]))
         finally:
             server.terminate()
             server.wait()
         mib = size / (1 << 20)
-        a, b = statistics.median(ours), statistics.median(theirs)
-        print("launcher download code: %.0f MiB/s (median of %d)" % (mib / a, args.rounds))
-        print("curl:                   %.0f MiB/s (median of %d)" % (mib / b, args.rounds))
-        print("ratio launcher/curl:    %.2f" % (b / a))
+        a, b = statistics.median(times["launcher"]), statistics.median(times["curl"])
+        print("launcher download code: %.0f MiB/s, CPU %.3f s (medians of %d)"
+              % (mib / a, statistics.median(cpu["launcher"]), args.rounds))
+        print("curl:                   %.0f MiB/s, CPU %.3f s (medians of %d)"
+              % (mib / b, statistics.median(cpu["curl"]), args.rounds))
+        print("throughput ratio launcher/curl: %.2f" % (b / a))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

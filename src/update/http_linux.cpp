@@ -40,6 +40,9 @@ struct HttpGet::Impl {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::string pending;  // body bytes received but not yet read
     size_t pendingAt = 0;
+    char* target = nullptr;  // the buffer of the Read in progress
+    size_t targetRoom = 0;
+    size_t targetFilled = 0;
     bool headersDone = false;
     bool finished = false;
     CURLcode result = CURLE_OK;
@@ -93,14 +96,24 @@ struct HttpGet::Impl {
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         auto* impl = static_cast<Impl*>(self);
         impl->lastData = std::chrono::steady_clock::now();
-        if (impl->pendingAt == impl->pending.size()) {
+        size_t bytes = size * count;
+        // Straight into the reader's buffer while it has room; the rest waits in `pending`.
+        if (impl->Drained() && impl->target) {
+            size_t n = std::min(bytes, impl->targetRoom);
+            std::memcpy(impl->target, data, n);
+            impl->target += n;
+            impl->targetRoom -= n;
+            impl->targetFilled += n;
+            if (impl->targetRoom == 0) impl->target = nullptr;
+            data += n;
+            bytes -= n;
+        }
+        if (bytes == 0) return size * count;
+        if (impl->Drained()) {  // start over at the front; never move unread bytes
             impl->pending.clear();
             impl->pendingAt = 0;
-        } else if (impl->pendingAt > (1u << 20)) {
-            impl->pending.erase(0, impl->pendingAt);
-            impl->pendingAt = 0;
         }
-        impl->pending.append(data, size * count);
+        impl->pending.append(data, bytes);
         return size * count;
     }
 
@@ -140,13 +153,6 @@ struct HttpGet::Impl {
     }
 
     bool Drained() const { return pendingAt == pending.size(); }
-
-    void PumpUntilData() {
-        while (!finished && Drained()) {
-            Step();
-            if (!finished && Drained()) Wait();
-        }
-    }
 
     std::string ErrorText() const {
         if (!timeoutText.empty()) return timeoutText;
@@ -192,11 +198,12 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
     curl_easy_setopt(d.easy, CURLOPT_HEADERDATA, &d);
     curl_easy_setopt(d.easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(d.easy, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(d.easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(d.easy, CURLOPT_BUFFERSIZE, 64L * 1024);
     if (timeouts.connectMs > 0)
         curl_easy_setopt(d.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
     d.idleMs = timeouts.receiveMs;
     d.lastData = std::chrono::steady_clock::now();
+    d.pending.reserve(4u << 20);
     curl_multi_add_handle(d.multi, d.easy);
     while (!d.headersDone && !d.finished) {
         d.Step();
@@ -228,20 +235,33 @@ long long HttpGet::Read(char* buffer, std::size_t size) {
     Impl& d = *impl_;
     std::size_t filled = 0;
     while (filled < size) {
-        d.PumpUntilData();
         std::size_t available = d.pending.size() - d.pendingAt;
-        if (available == 0) {
+        if (available > 0) {
+            std::size_t n = std::min(available, size - filled);
+            std::memcpy(buffer + filled, d.pending.data() + d.pendingAt, n);
+            d.pendingAt += n;
+            filled += n;
+            continue;
+        }
+        if (d.finished) {
             // The body has ended. A connection closed before the announced length is an
             // end like any other; the caller sees the short count.
-            if (d.result == CURLE_OK || d.result == CURLE_PARTIAL_FILE) break;
-            if (filled > 0) break;  // the error is reported by the next read
-            error_ = d.ErrorText();
+            if (d.result == CURLE_OK || d.result == CURLE_PARTIAL_FILE || filled > 0) break;
+            error_ = d.ErrorText();  // after any bytes: reported by the next read
             return -1;
         }
-        std::size_t n = std::min(available, size - filled);
-        std::memcpy(buffer + filled, d.pending.data() + d.pendingAt, n);
-        d.pendingAt += n;
-        filled += n;
+        // Let the transfer write into the rest of the buffer.
+        d.target = buffer + filled;
+        d.targetRoom = size - filled;
+        d.targetFilled = 0;
+        d.Step();
+        if (d.targetFilled == 0 && d.Drained() && !d.finished) {
+            d.Wait();
+            d.Step();
+        }
+        filled += d.targetFilled;
+        d.target = nullptr;
+        d.targetRoom = 0;
     }
     return static_cast<long long>(filled);
 }
