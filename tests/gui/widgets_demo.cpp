@@ -54,15 +54,21 @@ struct ButtonSpec {
     int images[3];  // normal, hover, pressed; 0 = no SetImages call
     int x, y, w, h;
     const char* tip;
+    bool ownerSkin = true;  // the button is given the owner's painter
 };
 
 // The login window's minimise gem, the box's close cross in a button larger than its
 // image, a game-window button with a tip, one button that never gets images, one that
-// asks a question from its click and one that deletes itself when clicked.
+// asks a question from its click, one that deletes itself when clicked, and the cross
+// again without the owner's painter (composed over transparency, painted over the skin).
 const ButtonSpec kButtons[] = {
-    {1018, {310, 311, 312}, 12, 10, 20, 20, ""},     {1001, {318, 318, 318}, 48, 10, 15, 15, ""},
-    {1023, {226, 219, 236}, 80, 60, 78, 24, "刷新"}, {1099, {0, 0, 0}, 200, 60, 30, 30, ""},
-    {1029, {307, 308, 309}, 240, 10, 25, 25, ""},    {1097, {307, 308, 309}, 280, 10, 25, 25, ""},
+    {1018, {310, 311, 312}, 12, 10, 20, 20, ""},
+    {1001, {318, 318, 318}, 48, 10, 15, 15, ""},
+    {1023, {226, 219, 236}, 80, 60, 78, 24, "刷新"},
+    {1099, {0, 0, 0}, 200, 60, 30, 30, ""},
+    {1029, {307, 308, 309}, 240, 10, 25, 25, ""},
+    {1097, {307, 308, 309}, 280, 10, 25, 25, ""},
+    {1098, {318, 318, 318}, 48, 40, 15, 15, "", false},
 };
 
 std::map<int, std::unique_ptr<CTouchButton>> g_buttons;
@@ -172,8 +178,9 @@ int RunButtons() {
 
     for (const ButtonSpec& b : kButtons) {
         auto button = std::make_unique<CTouchButton>();
-        button->Create(fixed, b.id, OnCommand,
-                       [](PaintContext cr) { PaintSkin(static_cast<cairo_t*>(cr)); });
+        SkinPainter painter = nullptr;
+        if (b.ownerSkin) painter = [](PaintContext cr) { PaintSkin(static_cast<cairo_t*>(cr)); };
+        button->Create(fixed, b.id, OnCommand, painter);
         button->SetWindowPos(b.x, b.y, b.w, b.h);
         if (b.images[0]) button->SetImages(b.images[0], b.images[1], b.images[2]);
         button->SetToolTipText(b.tip, true);

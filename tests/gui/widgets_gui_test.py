@@ -55,7 +55,8 @@ class Program:
 
 # id: (x, y, w, h) inside the demo window, as widgets_demo places them.
 BUTTONS = {1018: (12, 10, 20, 20), 1001: (48, 10, 15, 15), 1023: (80, 60, 78, 24),
-           1099: (200, 60, 30, 30), 1029: (240, 10, 25, 25), 1097: (280, 10, 25, 25)}
+           1099: (200, 60, 30, 30), 1029: (240, 10, 25, 25), 1097: (280, 10, 25, 25),
+           1098: (48, 40, 15, 15)}
 
 
 def skin(button):
@@ -96,12 +97,12 @@ class ImageButtons(unittest.TestCase):
     def expected(self, button, face):
         return load_ppm(os.path.join(self.faces, "%d_%s.ppm" % (button, face)))
 
-    def wait_face(self, button, face):
+    def wait_face(self, button, face, tolerance=0):
         want = skin(button) if face == "skin" else self.expected(button, face)
         last = []
 
         def shows():
-            last[:] = [self.crop(button).differences(want)]
+            last[:] = [self.crop(button).differences(want, tolerance)]
             return last[0] == 0
         try:
             self.session.wait_for(shows, "%d to show its %s face" % (button, face), timeout=10)
@@ -129,6 +130,12 @@ class ImageButtons(unittest.TestCase):
         self.wait_face(1099, "normal")
         self.session.xdotool("mousemove", *self.centre(1001))
         self.wait_face(1001, "hover")
+
+    def test_without_the_owners_painter_the_image_is_painted_over_the_skin(self):
+        # Premultiplied twice instead of once: a rounding step apart at most.
+        self.wait_face(1098, "normal", tolerance=1)
+        self.session.xdotool("mousemove", *self.centre(1098))
+        self.wait_face(1098, "hover", tolerance=1)
 
     def test_double_click_is_two_clicks(self):
         self.session.xdotool("mousemove", *self.centre(1023))
