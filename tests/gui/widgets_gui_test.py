@@ -199,6 +199,9 @@ class ImageButtons(unittest.TestCase):
             box = self.session.find_window("关闭提示")
             self.session.wait_for(lambda: self.session.xdotool("getwindowfocus") == box,
                                   "the box to take the keys")
+            # Modal: a click on the owner's other button does nothing meanwhile.
+            self.session.xdotool("mousemove", *self.centre(1018))
+            self.session.xdotool("click", 1)
             self.session.xdotool("key", key)
             self.assertEqual(self.demo.next_line(), "answer %d" % answer)
             self.session.wait_for(lambda: not self.session.window_visible("关闭提示"),
