@@ -5,6 +5,7 @@ checks the pixels on the screen and the answers the program prints."""
 
 import os
 import queue
+import subprocess
 import sys
 import tempfile
 import threading
@@ -13,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png  # noqa: E402
-from xsession import XSession, load_ppm  # noqa: E402
+from xsession import Picture, XSession, load_ppm  # noqa: E402
 
 DEMO = None
 IMAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res", "images")
@@ -23,7 +24,7 @@ class Program:
     """A running demo: its output lines arrive on a queue."""
 
     def __init__(self, session, args):
-        self.proc = session.spawn([DEMO] + args)
+        self.proc = session.spawn([DEMO] + args, stdin=subprocess.PIPE)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -37,6 +38,13 @@ class Program:
         except queue.Empty:
             return None
 
+    def send(self, line):
+        """Sends one line to the demo and waits for it to be done."""
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        got = self.next_line()
+        assert got == "ok " + line, "demo answered %r to %r" % (got, line)
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -47,7 +55,16 @@ class Program:
 
 # id: (x, y, w, h) inside the demo window, as widgets_demo places them.
 BUTTONS = {1018: (12, 10, 20, 20), 1001: (48, 10, 15, 15), 1023: (80, 60, 78, 24),
-           1099: (200, 60, 30, 30)}
+           1099: (200, 60, 30, 30), 1029: (240, 10, 25, 25), 1097: (280, 10, 25, 25),
+           1098: (48, 40, 15, 15)}
+
+
+def skin(button):
+    """The demo window's skin behind a button: each pixel names its place."""
+    x0, y0, w, h = BUTTONS[button]
+    rgb = bytes(v for y in range(y0, y0 + h) for x in range(x0, x0 + w)
+                for v in (x & 255, y & 255, 0x80))
+    return Picture(w, h, rgb)
 
 
 class ImageButtons(unittest.TestCase):
@@ -80,12 +97,12 @@ class ImageButtons(unittest.TestCase):
     def expected(self, button, face):
         return load_ppm(os.path.join(self.faces, "%d_%s.ppm" % (button, face)))
 
-    def wait_face(self, button, face):
-        want = self.expected(button, face)
+    def wait_face(self, button, face, tolerance=0):
+        want = skin(button) if face == "skin" else self.expected(button, face)
         last = []
 
         def shows():
-            last[:] = [self.crop(button).differences(want)]
+            last[:] = [self.crop(button).differences(want, tolerance)]
             return last[0] == 0
         try:
             self.session.wait_for(shows, "%d to show its %s face" % (button, face), timeout=10)
@@ -114,6 +131,12 @@ class ImageButtons(unittest.TestCase):
         self.session.xdotool("mousemove", *self.centre(1001))
         self.wait_face(1001, "hover")
 
+    def test_without_the_owners_painter_the_image_is_painted_over_the_skin(self):
+        # Premultiplied twice instead of once: a rounding step apart at most.
+        self.wait_face(1098, "normal", tolerance=1)
+        self.session.xdotool("mousemove", *self.centre(1098))
+        self.wait_face(1098, "hover", tolerance=1)
+
     def test_double_click_is_two_clicks(self):
         self.session.xdotool("mousemove", *self.centre(1023))
         self.wait_face(1023, "hover")
@@ -137,6 +160,62 @@ class ImageButtons(unittest.TestCase):
         self.session.xdotool("mousemove", *self.centre(1001))
         self.session.xdotool("click", 1)
         self.assertEqual(self.demo.next_line(), "command 1001")
+
+    def test_bring_to_top_over_a_windowed_sibling(self):
+        self.wait_face(1023, "normal")
+        self.demo.send("cover")  # a sibling window shown now lies over the button
+        ox, oy = self.origin
+        self.session.wait_for(lambda: self.session.screenshot().pixel(ox + 150, oy + 70) ==
+                              (0, 0, 0), "the cover")
+        self.demo.send("raise 1023")
+        self.wait_face(1023, "normal")
+
+    def test_later_images_and_release_keep_the_faces(self):
+        self.wait_face(1018, "normal")
+        self.demo.send("images 1018 207 208 227")
+        self.session.xdotool("mousemove", *self.centre(1018))
+        self.wait_face(1018, "hover")
+        self.demo.send("release 1018")
+        self.session.xdotool("mousemove", 700, 500)
+        self.wait_face(1018, "normal")
+        self.session.xdotool("mousemove", *self.centre(1018))
+        self.wait_face(1018, "hover")
+        self.session.xdotool("click", 1)
+        self.assertEqual(self.demo.next_line(), "command 1018")
+
+    def test_hide_and_show(self):
+        self.wait_face(1001, "normal")
+        self.demo.send("hide 1001")
+        self.wait_face(1001, "skin")
+        self.demo.send("show 1001")
+        self.wait_face(1001, "normal")
+
+    def test_question_asked_from_a_click(self):
+        for key, answer in (("Return", 1), ("Escape", 2)):
+            self.session.xdotool("mousemove", *self.centre(1029))
+            self.wait_face(1029, "hover")
+            self.session.xdotool("click", 1)
+            self.assertEqual(self.demo.next_line(), "command 1029")
+            box = self.session.find_window("关闭提示")
+            self.session.wait_for(lambda: self.session.xdotool("getwindowfocus") == box,
+                                  "the box to take the keys")
+            # Modal: a click on the owner's other button does nothing meanwhile.
+            self.session.xdotool("mousemove", *self.centre(1018))
+            self.session.xdotool("click", 1)
+            self.session.xdotool("key", key)
+            self.assertEqual(self.demo.next_line(), "answer %d" % answer)
+            self.session.wait_for(lambda: not self.session.window_visible("关闭提示"),
+                                  "the box to go")
+
+    def test_button_deleted_by_its_own_click(self):
+        self.session.xdotool("mousemove", *self.centre(1097))
+        self.wait_face(1097, "hover")
+        self.session.xdotool("click", 1)
+        self.assertEqual(self.demo.next_line(), "command 1097")
+        self.wait_face(1097, "skin")
+        self.session.xdotool("mousemove", *self.centre(1018))
+        self.session.xdotool("click", 1)
+        self.assertEqual(self.demo.next_line(), "command 1018")
 
     def test_tool_tip_after_rest_and_gone_on_leave(self):
         visible_before = self.session.xdotool("search", "--onlyvisible", "--name", "").split()
