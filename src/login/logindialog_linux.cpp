@@ -59,7 +59,6 @@ public:
     GtkLoginView() {
         m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
-        gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
         gtk_window_set_position(GTK_WINDOW(m_window), GTK_WIN_POS_CENTER);
         gtk_widget_set_app_paintable(m_window, TRUE);
         gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
@@ -117,6 +116,14 @@ public:
         m_width = width;
         m_height = height;
         gtk_widget_set_size_request(m_fixed, width, height);
+        // A fixed size by hints rather than by "not resizable", which would size the window
+        // to what its children would like (the page asks for its whole document's height).
+        GdkGeometry hints{};
+        hints.min_width = hints.max_width = width;
+        hints.min_height = hints.max_height = height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints,
+                                      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE |
+                                                                  GDK_HINT_MAX_SIZE));
         gtk_window_resize(GTK_WINDOW(m_window), width, height);
     }
 
