@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "qelmar"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -54,7 +56,7 @@ struct CWebBrowserBase::Engine {
         return TRUE;
     }
 
-    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer data) {
         auto* engine = static_cast<Engine*>(data);
         if (g_error_matches(error, WEBKIT_POLICY_ERROR,
@@ -63,6 +65,7 @@ struct CWebBrowserBase::Engine {
             engine->skipNextFinish = true;
             return TRUE;
         }
+        g_message("%s did not load: %s", uri ? uri : "(no address)", error->message);
         return FALSE;  // the engine shows its error page, which completes as a document
     }
 

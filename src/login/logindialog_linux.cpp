@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "base/resources.h"
 #include "login/colourkey.h"
@@ -232,7 +233,11 @@ private:
             gdk_cairo_set_source_pixbuf(cr, self->m_background, 0, 0);
             cairo_paint(cr);
         }
-        if (self->m_model) self->DrawLabel(cr, self->m_model->VersionLabel());
+        if (self->m_model) {
+            // The version of the running program does not change: read it once.
+            if (!self->m_version) self->m_version.reset(new LoginLabel(self->m_model->VersionLabel()));
+            self->DrawLabel(cr, *self->m_version);
+        }
         return FALSE;  // then the page and the buttons
     }
 
@@ -324,6 +329,7 @@ private:
     std::map<int, GtkWidget*> m_buttons;
     COstrelLogin* m_model = nullptr;
     GdkEventButton* m_press = nullptr;
+    std::unique_ptr<LoginLabel> m_version;
     GMainLoop* m_loop = nullptr;
     int m_result = 0;
 };

@@ -42,6 +42,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -63,6 +64,13 @@ def program(env_name, file_name):
     if not os.path.exists(path):
         raise unittest.SkipTest("%s is not built (%s)" % (file_name, path))
     return path
+
+
+def unused_port():
+    """A loopback port that nothing listens on (it was free a moment ago)."""
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
 
 
 def artifacts_root():
@@ -589,6 +597,11 @@ def wait_login_page(session, timeout=60):
     session.wait_until(lambda: page_shown(session.screenshot(), win.refresh()),
                        "the login page to show", timeout)
     return win
+
+
+def data_folder(session):
+    """The launcher's data folder in the session's private home."""
+    return os.path.join(session.env["XDG_DATA_HOME"], "plenk", "somu")
 
 
 def log_in(session, win, account, password):

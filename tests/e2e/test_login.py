@@ -82,6 +82,14 @@ class LoginWindowTest(harness.TestCase):
                                      else None)(s.screenshot()), "the background to show")
         s.screenshot("while-loading")
         self.assertFalse(harness.page_shown(shot, win))
+        # The launcher's version, in gold in the lower right corner, shows until the page
+        # covers it.
+        bg = harness.login_background()
+        corner = [(x, y) for x in range(600, 660) for y in range(366, 381)]
+        changed = [shot.pixel(win.x + x, win.y + y) for x, y in corner
+                   if shot.pixel(win.x + x, win.y + y) != bg.pixel(x, y)]
+        self.assertTrue(any(abs(r - 203) + abs(g - 174) + abs(b - 91) < 60
+                            for r, g, b in changed), changed)
         s.gated.open()
         s.wait_until(lambda: harness.page_shown(s.screenshot(), win), "the page to show")
         s.screenshot("loaded")
@@ -91,6 +99,9 @@ class LoginWindowTest(harness.TestCase):
         s = self.start()
         win = harness.wait_login_page(s)
         s.screenshot("page")
+        # The window installed the launcher while it was set up.
+        res = os.path.join(harness.data_folder(s), "res")
+        self.assertTrue(os.path.isfile(os.path.join(res, "systemset.ini")), os.listdir(s.home))
         harness.log_in(s, win, "demo", "demo123")
         self.assertEqual(self.app.wait_exit(), 0, self.app.errors())
         self.assertEqual(self.app.lines(), [GAME_LINE % s.site_url])
@@ -99,6 +110,17 @@ class LoginWindowTest(harness.TestCase):
         self.assertIn("login ok for 'demo'", log)
         # The navigation to the game was stopped before it reached the site.
         self.assertNotIn("GET /play_gamecode", log)
+
+    def test_an_unreachable_site_shows_the_error_in_the_window(self):
+        s = self.session()
+        self.s = s
+        dead = "http://127.0.0.1:%d" % harness.unused_port()
+        self.app = s.start_launcher(env={"QELMAR_SITE_URL": dead})
+        win = harness.wait_login_page(s)   # the engine's error page takes the page's place
+        s.screenshot("error-page")
+        self.assert_still_open(win)
+        s.wait_until(lambda: "did not load" in self.app.errors(), "the logged failure")
+        self.assertIn(dead + LOGIN_PATH, self.app.errors())
 
     def test_a_failed_login_keeps_the_window_and_hands_on_nothing(self):
         s = self.start()
@@ -175,6 +197,17 @@ class LoginWindowTest(harness.TestCase):
         s.release()
         s.wait_until(lambda: (win.refresh().x, win.y) == (x0 + 60, y0 + 40), "the window to move")
         s.screenshot("dragged")
+
+        # So does any visible part of the window's own surface: the advice text at the bottom.
+        bg = harness.login_background()
+        tx, ty = next((x, y) for y in range(385, 399) for x in range(0, 660)
+                      if bg.pixel(x, y) != GREEN)
+        x1, y1 = win.x, win.y
+        s.press(x1 + tx, y1 + ty)
+        for step in range(1, 5):
+            s.move(x1 + tx - 10 * step, y1 + ty - 20 * step)
+        s.release()
+        s.wait_until(lambda: (win.refresh().x, win.y) == (x1 - 40, y1 - 80), "the window to move")
         self.assert_still_open(win)
 
     @unittest.skip("waits for the skinned message box")
