@@ -1,15 +1,20 @@
-# The windows of the Linux edition and their end-to-end tests under Xvfb.
-
+# Programs and tests of the windows under a real X server (Linux edition).
 if(NOT WIN32)
+  # The image buttons and the message box, driven with xdotool under Xvfb.
+  add_executable(widgets_demo ${CMAKE_SOURCE_DIR}/tests/gui/widgets_demo.cpp)
+  target_compile_options(widgets_demo PRIVATE ${QELMAR_WARNINGS})
+  target_link_libraries(widgets_demo PRIVATE qelmar_core)
+
   # Helpers of the end-to-end tests (tests/e2e/).
-  add_executable(qelmar_probe_window tests/e2e/probe_window.c)
+  add_executable(qelmar_probe_window ${CMAKE_SOURCE_DIR}/tests/e2e/probe_window.c)
   target_link_libraries(qelmar_probe_window PRIVATE PkgConfig::X11)
   target_compile_options(qelmar_probe_window PRIVATE ${QELMAR_WARNINGS})
 
-  add_executable(qelmar_browser_check tests/e2e/browser_check.cpp)
+  add_executable(qelmar_browser_check ${CMAKE_SOURCE_DIR}/tests/e2e/browser_check.cpp)
   target_link_libraries(qelmar_browser_check PRIVATE qelmar_core)
   target_compile_options(qelmar_browser_check PRIVATE ${QELMAR_WARNINGS})
 
+  # The end-to-end tests: the real launcher on Xvfb against the demo servers.
   enable_testing()
   set(QELMAR_E2E_ENV
     "QELMAR_LAUNCHER=$<TARGET_FILE:qelmar>"
