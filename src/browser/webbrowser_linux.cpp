@@ -17,8 +17,9 @@ constexpr char kFrameLoadedScript[] =
     "(function () {"
     "  if (window === window.top) return;"
     "  window.addEventListener('load', function () {"
-    "    try { window.webkit.messageHandlers.qelmarFrameLoaded.postMessage(String(location.href)); }"
-    "    catch (e) {}"
+    "    try {"
+    "      window.webkit.messageHandlers.qelmarFrameLoaded.postMessage(String(location.href));"
+    "    } catch (e) {}"
     "  });"
     "})();";
 
@@ -36,8 +37,8 @@ void SetWebHardwareAccelerationNever() {
 
 struct CWebBrowserBase::Engine {
     CWebBrowserBase* site = nullptr;
-    GtkWidget* host = nullptr;   // the owner's GtkWindow
-    GtkFixed* fixed = nullptr;   // its child, where the view lives
+    GtkWidget* host = nullptr;  // the owner's GtkWindow
+    GtkFixed* fixed = nullptr;  // its child, where the view lives
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* scripts = nullptr;
     // The load that a cancelled navigation interrupted ends with a failure and then a
@@ -119,15 +120,15 @@ bool CWebBrowserBase::EngineActivate(const Rect& rect) {
                      G_CALLBACK(Engine::OnFrameLoaded), engine);
     webkit_user_content_manager_register_script_message_handler(engine->scripts,
                                                                 kFrameLoadedChannel);
-    WebKitUserScript* script = webkit_user_script_new(
-        kFrameLoadedScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(kFrameLoadedScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(engine->scripts, script);
     webkit_user_script_unref(script);
 
-    engine->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings",
-                                                LauncherWebSettings(), "user-content-manager",
-                                                engine->scripts, nullptr));
+    engine->view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", LauncherWebSettings(),
+                                     "user-content-manager", engine->scripts, nullptr));
     g_signal_connect(engine->view, "decide-policy", G_CALLBACK(Engine::OnDecidePolicy), engine);
     g_signal_connect(engine->view, "load-failed", G_CALLBACK(Engine::OnLoadFailed), engine);
     g_signal_connect(engine->view, "load-changed", G_CALLBACK(Engine::OnLoadChanged), engine);

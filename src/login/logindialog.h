@@ -8,8 +8,8 @@
 namespace qelmar {
 
 struct LoginOutcome {
-    int result = 0;            // kDialogOk after a login
-    std::string gameAddress;   // the address with the game marker, else empty
+    int result = 0;                // kDialogOk after a login
+    std::string gameAddress;       // the address with the game marker, else empty
     WebFormLogin* site = nullptr;  // the login page's site; it and its view live on, hidden
 };
 

@@ -13,6 +13,7 @@
 #include "login/logindialog.h"
 #include "login/loginwindow.h"
 #include "widgets/messagebox.h"
+#include "widgets/touchbutton.h"
 
 namespace qelmar {
 
@@ -122,9 +123,9 @@ public:
         GdkGeometry hints{};
         hints.min_width = hints.max_width = width;
         hints.min_height = hints.max_height = height;
-        gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints,
-                                      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE |
-                                                                  GDK_HINT_MAX_SIZE));
+        gtk_window_set_geometry_hints(
+            GTK_WINDOW(m_window), nullptr, &hints,
+            static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
         gtk_window_resize(GTK_WINDOW(m_window), width, height);
     }
 
@@ -140,18 +141,27 @@ public:
     Rect ClientRect() override { return Rect{0, 0, m_width, m_height}; }
 
     void PlaceButton(const LoginButton& button) override {
-        GtkWidget*& widget = m_buttons[button.id];
-        if (!widget) {
-            widget = MakeButton(button);
-            gtk_fixed_put(GTK_FIXED(m_fixed), widget, button.rect.left, button.rect.top);
-        } else {
-            gtk_fixed_move(GTK_FIXED(m_fixed), widget, button.rect.left, button.rect.top);
+        std::unique_ptr<CTouchButton>& slot = m_buttons[button.id];
+        if (!slot) {
+            slot = std::make_unique<CTouchButton>();
+            slot->Create(
+                m_fixed, button.id,
+                [this](int id) {
+                    if (m_model) m_model->OnCommand(id);
+                },
+                [this](PaintContext cr) { PaintBackground(static_cast<cairo_t*>(cr)); });
         }
-        gtk_widget_set_size_request(widget, button.rect.Width(), button.rect.Height());
-        RaiseAbovePage(widget);
+        slot->SetWindowPos(button.rect.left, button.rect.top, button.rect.Width(),
+                           button.rect.Height());
+        slot->SetImages(button.normalImage, button.hoverImage, button.pressedImage);
+        slot->Show(true);
+        slot->BringToTop();  // above the page where they overlap
     }
 
-    void ReleaseButtonImages(int id) override { (void)id; }
+    void ReleaseButtonImages(int id) override {
+        auto it = m_buttons.find(id);
+        if (it != m_buttons.end()) it->second->ReleaseImages();
+    }
 
     void Minimise() override { gtk_window_iconify(GTK_WINDOW(m_window)); }
 
@@ -180,12 +190,10 @@ public:
     }
 
 private:
-    GtkWidget* MakeButton(const LoginButton& button);
-
-    // Buttons live in their own windows so that they stay above the page where they overlap.
-    static void RaiseAbovePage(GtkWidget* widget) {
-        if (GdkWindow* w = gtk_widget_get_window(widget); w && gtk_widget_get_has_window(widget))
-            gdk_window_raise(w);
+    void PaintBackground(cairo_t* cr) {
+        if (!m_background) return;
+        gdk_cairo_set_source_pixbuf(cr, m_background, 0, 0);
+        cairo_paint(cr);
     }
 
     // See-through and click-through where the background is the key colour, except where a
@@ -229,13 +237,11 @@ private:
 
     static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
         auto* self = static_cast<GtkLoginView*>(data);
-        if (self->m_background) {
-            gdk_cairo_set_source_pixbuf(cr, self->m_background, 0, 0);
-            cairo_paint(cr);
-        }
+        self->PaintBackground(cr);
         if (self->m_model) {
             // The version of the running program does not change: read it once.
-            if (!self->m_version) self->m_version.reset(new LoginLabel(self->m_model->VersionLabel()));
+            if (!self->m_version)
+                self->m_version.reset(new LoginLabel(self->m_model->VersionLabel()));
             self->DrawLabel(cr, *self->m_version);
         }
         return FALSE;  // then the page and the buttons
@@ -315,8 +321,6 @@ private:
         static_cast<GtkLoginView*>(data)->UpdateShape();
     }
 
-    static void OnButtonClicked(GtkWidget* widget, GdkEventButton* event, gpointer data);
-
     GtkWidget* m_window = nullptr;
     GtkWidget* m_fixed = nullptr;
     GdkPixbuf* m_background = nullptr;
@@ -326,32 +330,13 @@ private:
     bool m_hasKey = false;
     int m_width = 0;
     int m_height = 0;
-    std::map<int, GtkWidget*> m_buttons;
+    std::map<int, std::unique_ptr<CTouchButton>> m_buttons;
     COstrelLogin* m_model = nullptr;
     GdkEventButton* m_press = nullptr;
     std::unique_ptr<LoginLabel> m_version;
     GMainLoop* m_loop = nullptr;
     int m_result = 0;
 };
-
-// TEMPORARY stand-in until the image button lands: a windowed event box showing the normal
-// image, clicking gives the command.
-GtkWidget* GtkLoginView::MakeButton(const LoginButton& button) {
-    GtkWidget* box = gtk_event_box_new();
-    gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), TRUE);
-    if (GdkPixbuf* image = PixbufFromResource("PNG", button.normalImage)) {
-        gtk_container_add(GTK_CONTAINER(box), gtk_image_new_from_pixbuf(image));
-        g_object_unref(image);
-    }
-    g_object_set_data(G_OBJECT(box), "qelmar-command", GINT_TO_POINTER(button.id));
-    g_signal_connect(box, "button-release-event", G_CALLBACK(OnButtonClicked), this);
-    return box;
-}
-
-void GtkLoginView::OnButtonClicked(GtkWidget* widget, GdkEventButton*, gpointer data) {
-    auto* self = static_cast<GtkLoginView*>(data);
-    self->m_model->OnCommand(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "qelmar-command")));
-}
 
 }  // namespace
 

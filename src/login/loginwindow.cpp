@@ -11,9 +11,7 @@ namespace qelmar {
 
 const char kCloseCaption[] = "关闭提示";
 
-std::string CloseQuestion() {
-    return Format("是否退出%s？", LoadText(kTextDisplayName).c_str());
-}
+std::string CloseQuestion() { return Format("是否退出%s？", LoadText(kTextDisplayName).c_str()); }
 
 COstrelLogin::COstrelLogin(LoginView& view, LoginServices services)
     : m_view(view), m_services(services) {
@@ -82,8 +80,8 @@ void COstrelLogin::Close() {
 
 LoginKeyRoute COstrelLogin::RouteKey(int virtualKey, bool ctrlDown) {
     if (virtualKey == kVkTab) return LoginKeyRoute::ToPage;
-    if (ctrlDown && (virtualKey == 'A' || virtualKey == 'C' || virtualKey == 'V' ||
-                     virtualKey == 'X'))
+    if (ctrlDown &&
+        (virtualKey == 'A' || virtualKey == 'C' || virtualKey == 'V' || virtualKey == 'X'))
         return LoginKeyRoute::ToPage;
     return LoginKeyRoute::Untranslated;
 }

@@ -75,13 +75,13 @@ public:
 
 // Work the window does that is not its own drawing.
 struct LoginServices {
-    void (*installLauncher)() = nullptr;       // InstallLauncher unless given
+    void (*installLauncher)() = nullptr;             // InstallLauncher unless given
     WebFormLogin::UpdateRunner runUpdate = nullptr;  // RunUpdate unless given
 };
 
 // What happens to a key pressed in the window.
 enum class LoginKeyRoute {
-    ToPage,  // Tab and Ctrl+A/C/V/X: handed to the page so its fields act on them
+    ToPage,        // Tab and Ctrl+A/C/V/X: handed to the page so its fields act on them
     Untranslated,  // everything else: reaches the page as it is, never the window's own keys
 };
 
@@ -123,7 +123,7 @@ private:
 };
 
 // The question asked before the window closes the launcher.
-extern const char kCloseCaption[];      // "关闭提示"
-std::string CloseQuestion();            // "是否退出Qelmar极速登录器？"
+extern const char kCloseCaption[];  // "关闭提示"
+std::string CloseQuestion();        // "是否退出Qelmar极速登录器？"
 
 }  // namespace qelmar

@@ -5,10 +5,9 @@
 //   activate              InPlaceActivate (the view covers the window while its rectangle is empty)
 //   navigate URL          Navigate
 //   position L T R B      SetPosition
-//   cancel TEXT           cancel every navigation whose address contains TEXT ("cancel" alone: none)
-//   js SCRIPT             run SCRIPT in the page
-//   state                 print "state visible=0|1 x=.. y=.. w=.. h=.." of the view
-//   quit
+//   cancel TEXT           cancel every navigation whose address contains TEXT ("cancel" alone:
+//   none) js SCRIPT             run SCRIPT in the page state                 print "state
+//   visible=0|1 x=.. y=.. w=.. h=.." of the view quit
 // Events: "before URL", "complete URL", "activated 0|1", "navigated 0|1", "positioned 0|1".
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

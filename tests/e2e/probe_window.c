@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
     attrs.background_pixel = colour.pixel;
     attrs.override_redirect = True; /* no window manager frame, no focus stealing */
     attrs.event_mask = ButtonPressMask | ExposureMask | StructureNotifyMask;
-    Window win = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, w, h, 0, CopyFromParent,
-                               InputOutput, CopyFromParent,
-                               CWBackPixel | CWOverrideRedirect | CWEventMask, &attrs);
+    Window win =
+        XCreateWindow(dpy, RootWindow(dpy, screen), x, y, w, h, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &attrs);
     XStoreName(dpy, win, "qelmar-probe");
     XMapWindow(dpy, win);
     XLowerWindow(dpy, win);

@@ -15,6 +15,7 @@ GREEN = (0, 255, 0)
 PROBE = (255, 0, 255)
 CLOSE_CAPTION = "关闭提示"
 CLOSE_BUTTON = (642, 12)      # middle of the close button, in the window
+MINIMISE_BUTTON = (617, 12)   # middle of the minimise button
 GAME_LINE = "game address: %s/play_gamecode/somu/?server=1"
 
 
@@ -208,6 +209,24 @@ class LoginWindowTest(harness.TestCase):
             s.move(x1 + tx - 10 * step, y1 + ty - 20 * step)
         s.release()
         s.wait_until(lambda: (win.refresh().x, win.y) == (x1 - 40, y1 - 80), "the window to move")
+        self.assert_still_open(win)
+
+    def test_the_minimise_button_minimises_and_does_not_drag(self):
+        s = self.start(window_manager=True)
+        win = harness.wait_login_page(s)
+        s.wait_active(win)
+        x0, y0 = win.x, win.y
+        # A press on the button inside the dragging band is the button's, not a drag.
+        s.press(x0 + MINIMISE_BUTTON[0], y0 + MINIMISE_BUTTON[1])
+        s.move(x0 + MINIMISE_BUTTON[0] + 2, y0 + MINIMISE_BUTTON[1] + 1)
+        s.move(x0 + MINIMISE_BUTTON[0], y0 + MINIMISE_BUTTON[1])
+        s.release()
+        s.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in s.run_x(
+            ["xprop", "-id", str(win.id), "_NET_WM_STATE"]), "the window to be minimised")
+        self.assertTrue(self.app.running())
+        self.assertNotIn("game address", self.app.output())
+        s.run_x(["xdotool", "windowactivate", "--sync", str(win.id)])
+        self.assertEqual((win.refresh().x, win.y), (x0, y0))
         self.assert_still_open(win)
 
     @unittest.skip("waits for the skinned message box")

@@ -14,9 +14,7 @@
 namespace qelmar {
 namespace {
 
-std::string Str(const Rect& r) {
-    return Format("(%d,%d,%d,%d)", r.left, r.top, r.right, r.bottom);
-}
+std::string Str(const Rect& r) { return Format("(%d,%d,%d,%d)", r.left, r.top, r.right, r.bottom); }
 
 // What the site and the window were asked to do, in order, shared by the fakes below.
 std::vector<std::string>* g_log = nullptr;
@@ -130,9 +128,9 @@ TEST_F(LoginFixture, OnlyANavigationWithTheMarkerEndsTheLogin) {
         {"about:blank", false},
         {"", false},
         {"http://127.0.0.1:8480/play_gamecode/somu/?server=1", true},
-        {"http://127.0.0.1:8480/login?next=/play_gamecode/", true},  // in the query
+        {"http://127.0.0.1:8480/login?next=/play_gamecode/", true},   // in the query
         {"http://127.0.0.1:8480/frames/a.html#play_gamecode", true},  // in the fragment
-        {"http://game.example/x/play_gamecodes", true},  // a plain substring
+        {"http://game.example/x/play_gamecodes", true},               // a plain substring
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -202,8 +200,8 @@ TEST_F(LoginFixture, CloseAsksAndOnlyOkEndsTheProcess) {
     view.calls.clear();
     login.OnCommand(kCmdLoginClose);
     login.OnSysClose();
-    EXPECT_EQ(view.calls, (std::vector<std::string>{question + " (site alive)",
-                                                    question + " (site alive)"}));
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{question + " (site alive)", question + " (site alive)"}));
     EXPECT_NE(login.Site(), nullptr);
 
     view.answer = kIdOk;
@@ -262,21 +260,21 @@ TEST_F(LoginFixture, PressesInTheTopBandDragExceptOverTheButtons) {
         bool onOwnSurface;
         bool drags;
     } cases[] = {
-        {100, 5, true, true},     // the see-through strip is never hit, but its band drags
-        {100, 30, false, true},   // over the page's top 19 pixels
+        {100, 5, true, true},    // the see-through strip is never hit, but its band drags
+        {100, 30, false, true},  // over the page's top 19 pixels
         {0, 39, false, true},
         {659, 0, false, true},
         {100, 40, false, false},  // below the band: a press in the page
         {300, 200, false, false},
-        {610, 5, false, false},   // minimise button
+        {610, 5, false, false},  // minimise button
         {626, 21, false, false},
         {640, 10, false, false},  // close button
         {654, 24, false, false},
-        {628, 10, false, true},   // between the buttons
-        {656, 10, false, true},   // right of the close button
-        {-1, 10, false, false},   // outside the window
+        {628, 10, false, true},  // between the buttons
+        {656, 10, false, true},  // right of the close button
+        {-1, 10, false, false},  // outside the window
         {660, 10, false, false},
-        {300, 390, true, true},   // the window's own surface drags anywhere
+        {300, 390, true, true},  // the window's own surface drags anywhere
         {5, 200, true, true},
     };
     for (const auto& c : cases) {
@@ -341,8 +339,7 @@ TEST(ColourKey, TheOpaqueAreaIsExactlyTheNonKeyPixels) {
         "....####",  // an ornament at the top right
         "...#####",
         "########",  // artwork, full width
-        "########",
-        "########",
+        "########", "########",
         "..#..r#.",  // text on the bottom strip; 'r' is off the key by one
         "........",
     };
