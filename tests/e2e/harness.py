@@ -591,11 +591,28 @@ def background_showing(shot, win):
     return all(shot.pixel(win.x + x, win.y + y) == bg.pixel(x, y) for x, y in points)
 
 
-def wait_login_page(session, timeout=60):
-    """The login window once its page shows."""
+# A point of the demo login page's account field border, in the window, where the field
+# draws its blue focus ring once the page has the keyboard.
+ACCOUNT_RING = (500, 99)
+
+
+def account_field_focused(shot, win):
+    r, g, b = shot.pixel(win.x + ACCOUNT_RING[0], win.y + ACCOUNT_RING[1])
+    return b > 150 and b > r + 80 and b > g + 40
+
+
+def wait_login_page(session, timeout=60, focus=True):
+    """The login window once its page shows. With `focus` (the demo login page): the window
+    also has the keyboard and the page shows the account field focused, so that typing
+    reaches the field (keys sent the very moment a page first appears can be lost)."""
     win = session.find_window(LOGIN_TITLE, timeout)
     session.wait_until(lambda: page_shown(session.screenshot(), win.refresh()),
                        "the login page to show", timeout)
+    if focus:
+        session.move(win.x + 200, win.y + 200)
+        session.focus(win)
+        session.wait_until(lambda: account_field_focused(session.screenshot(), win),
+                           "the account field to have the keyboard", timeout)
     return win
 
 
@@ -605,9 +622,8 @@ def data_folder(session):
 
 
 def log_in(session, win, account, password):
-    """Types into the demo login form (the account field has the focus) and sends it."""
-    session.move(win.x + 200, win.y + 200)
-    session.focus(win)
+    """Types into the demo login form (the account field has the focus: wait_login_page)
+    and sends it."""
     session.type_text(account)
     session.key("Tab")
     session.type_text(password)

@@ -117,7 +117,8 @@ class LoginWindowTest(harness.TestCase):
         self.s = s
         dead = "http://127.0.0.1:%d" % harness.unused_port()
         self.app = s.start_launcher(env={"QELMAR_SITE_URL": dead})
-        win = harness.wait_login_page(s)   # the engine's error page takes the page's place
+        # The engine's error page takes the page's place.
+        win = harness.wait_login_page(s, focus=False)
         s.screenshot("error-page")
         self.assert_still_open(win)
         s.wait_until(lambda: "did not load" in self.app.errors(), "the logged failure")
@@ -133,7 +134,8 @@ class LoginWindowTest(harness.TestCase):
         panel = [(x, y) for x in range(400, 640, 8) for y in range(150, 330, 6)]
         s.wait_until(lambda: (lambda sh: harness.page_shown(sh, win) and any(
             sh.pixel(win.x + x, win.y + y) != before.pixel(win.x + x, win.y + y)
-            for x, y in panel))(s.screenshot()), "the page with the error")
+            for x, y in panel) and harness.account_field_focused(sh, win))(s.screenshot()),
+            "the page with the error")
         s.screenshot("refused")
         self.assert_still_open(win)
         # The window still logs in afterwards.
@@ -145,8 +147,6 @@ class LoginWindowTest(harness.TestCase):
     def test_enter_and_escape_do_not_close_the_window(self):
         s = self.start()
         win = harness.wait_login_page(s)
-        s.move(win.x + 200, win.y + 200)
-        s.focus(win)
         s.key("Escape", "Escape", "KP_Enter", "Return")
         # Enter sent the empty form; the site answered with the login page again.
         s.wait_until(lambda: "login refused: empty account or password" in s.site_log(),
@@ -170,8 +170,6 @@ class LoginWindowTest(harness.TestCase):
             with self.subTest(name):
                 s = self.start(name)
                 win = harness.wait_login_page(s)
-                s.move(win.x + 200, win.y + 200)
-                s.focus(win)
                 for kind, value in steps:
                     (s.type_text if kind == "type" else s.key)(value)
                 s.screenshot("filled-by-" + name)
