@@ -7,8 +7,9 @@ A Session gives each test its own world and takes all of it down again:
     optionally openbox as window manager (window_manager=True) and trayer as tray host
     (tray=True);
   * the demo web site and interface server (tools/serve_demo.sh) on free loopback ports;
-    QELMAR_SITE_URL / QELMAR_API_URL point at them (or at a GatedSite in front of the site,
-    gated=True, which holds chosen pages until the test lets them through);
+    QELMAR_SITE_URL / QELMAR_API_URL point at them, or at a GatedSite in front of either
+    (gated_paths=[...] for the site, gated_api_paths=[...] for the interface server),
+    which holds requests for those paths until the test opens the gate;
   * a private HOME with XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR;
   * every program it starts runs in its own process group, which is ended at the close.
 
@@ -37,6 +38,7 @@ limits only bound a hang; nothing measures speed.
 """
 
 import http.client
+import json
 import http.server
 import os
 import re
@@ -308,7 +310,7 @@ class GatedSite:
 class Session:
 
     def __init__(self, name, window_manager=False, tray=False, gated_paths=None,
-                 artifacts=None):
+                 gated_api_paths=None, artifacts=None):
         """`artifacts`: the folder for screenshots and logs (default: a fresh folder named
         after the session under the artifacts root)."""
         self.name = name
@@ -323,14 +325,14 @@ class Session:
         self._closers = []
         self._shots = 0
         try:
-            self._start(window_manager, tray, gated_paths)
+            self._start(window_manager, tray, gated_paths, gated_api_paths)
         except BaseException:
             self.close()
             raise
 
     # -- set-up
 
-    def _start(self, window_manager, tray, gated_paths):
+    def _start(self, window_manager, tray, gated_paths, gated_api_paths):
         self.home = tempfile.mkdtemp(prefix="qelmar-e2e-home-")
         self._closers.append(lambda: shutil.rmtree(self.home, ignore_errors=True))
         runtime = os.path.join(self.home, "runtime")
@@ -354,6 +356,10 @@ class Session:
             self.gated = GatedSite(self.real_site_url, gated_paths)
             self._closers.append(self.gated.close)
             self.env["QELMAR_SITE_URL"] = self.gated.url
+        if gated_api_paths:
+            self.gated_api = GatedSite(self.api_url, gated_api_paths)
+            self._closers.append(self.gated_api.close)
+            self.env["QELMAR_API_URL"] = self.gated_api.url
         if window_manager:
             self.start("openbox", ["openbox", "--sm-disable"])
             self.wait_until(self._wm_running, "openbox to manage the screen")
@@ -551,6 +557,15 @@ class Session:
         return shot
 
     # -- the demo site
+
+    def api_requests(self, kind=None):
+        """What the interface server was asked ("check" or "download" entries)."""
+        conn = http.client.HTTPConnection(*re.match(r"http://([^/:]+):(\d+)",
+                                                    self.api_url).groups(), timeout=30)
+        conn.request("GET", "/_control/requests")
+        entries = json.loads(conn.getresponse().read().decode("utf-8"))
+        conn.close()
+        return [e for e in entries if kind is None or e.get("kind") == kind]
 
     def site_log(self):
         try:

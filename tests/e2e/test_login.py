@@ -4,7 +4,6 @@ Xvfb, driven with xdotool, checked on the screen, in its output and in the site'
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -72,8 +71,8 @@ class LoginWindowTest(harness.TestCase):
         self.assertEqual(probe.lines()[1:], expected)
         self.assert_still_open(win)
 
-    def test_the_page_is_hidden_until_it_has_loaded(self):
-        s = self.session(gated_paths=[LOGIN_PATH])
+    def test_the_page_is_hidden_until_it_has_loaded_and_the_update_check_returned(self):
+        s = self.session(gated_paths=[LOGIN_PATH], gated_api_paths=["/clientversion.php"])
         self.s = s
         self.app = s.start_launcher()
         win = s.find_window(LOGIN_TITLE)
@@ -92,6 +91,10 @@ class LoginWindowTest(harness.TestCase):
         self.assertTrue(any(abs(r - 203) + abs(g - 174) + abs(b - 91) < 60
                             for r, g, b in changed), changed)
         s.gated.open()
+        # The page has loaded and the update asks the interface server: still hidden.
+        s.wait_until(s.gated_api.held.is_set, "the update check")
+        self.assertTrue(harness.background_showing(s.screenshot("checking-update"), win))
+        s.gated_api.open()
         s.wait_until(lambda: harness.page_shown(s.screenshot(), win), "the page to show")
         s.screenshot("loaded")
         self.assert_still_open(win)
@@ -138,6 +141,8 @@ class LoginWindowTest(harness.TestCase):
             "the page with the error")
         s.screenshot("refused")
         self.assert_still_open(win)
+        # The update ran once, for the first page only.
+        self.assertEqual(len(s.api_requests("check")), 1, s.api_requests())
         # The window still logs in afterwards.
         s.key("ctrl+a", "BackSpace")
         harness.log_in(s, win, "demo", "demo123")
@@ -227,26 +232,36 @@ class LoginWindowTest(harness.TestCase):
         self.assertEqual((win.refresh().x, win.y), (x0, y0))
         self.assert_still_open(win)
 
-    @unittest.skip("waits for the skinned message box")
     def test_close_asks_and_only_ok_ends_the_process(self):
         s = self.start(window_manager=True)
         win = harness.wait_login_page(s)
         s.wait_active(win)
-
-        # The close button asks; Cancel leaves everything as it was.
-        s.click(win.x + CLOSE_BUTTON[0], win.y + CLOSE_BUTTON[1])
-        box = s.find_window(CLOSE_CAPTION)
-        s.screenshot("close-question")
-        self.assertEqual((box.width, box.height), (256, 110))
-        s.click(box.x + 179, box.y + 83)   # Cancel
-        s.wait_window_gone(box)
-        self.assert_still_open(win)
+        x0, y0 = win.x, win.y
+        answers = [
+            ("Cancel", (179, 83)),
+            ("the cross", (241, 14)),
+        ]
+        for name, (bx, by) in answers:
+            with self.subTest(name):
+                # A press on the close button (inside the dragging band) is the button's.
+                s.press(x0 + CLOSE_BUTTON[0], y0 + CLOSE_BUTTON[1])
+                s.move(x0 + CLOSE_BUTTON[0] + 1, y0 + CLOSE_BUTTON[1] + 2)
+                s.move(x0 + CLOSE_BUTTON[0], y0 + CLOSE_BUTTON[1])
+                s.release()
+                box = s.find_window(CLOSE_CAPTION)
+                s.screenshot("close-question")
+                self.assertEqual((box.width, box.height), (256, 110))
+                s.click(box.x + bx, box.y + by)
+                s.wait_window_gone(box)
+                self.assertEqual((win.refresh().x, win.y), (x0, y0))
+                self.assert_still_open(win)
 
         # The window manager's close (Alt+F4) asks the same; OK ends the launcher.
         s.move(win.x + 200, win.y + 200)
         s.focus(win)
         s.key("alt+F4")
         box = s.find_window(CLOSE_CAPTION)
+        s.screenshot("alt-f4-question")
         s.click(box.x + 77, box.y + 83)    # OK
         self.assertEqual(self.app.wait_exit(), 0, self.app.errors())
         self.assertEqual(self.app.output(), "")
