@@ -30,7 +30,13 @@ void RecordUpdate() {
     if (g_updatingSite) g_positionDuringUpdate = g_updatingSite->PositionRect();
     Log("update");
 }
-void RecordInstall() { Log("install"); }
+COstrelLogin* g_installing = nullptr;
+// The install step runs once the page's site exists and before the page is asked for.
+void RecordInstall() {
+    WebFormLogin* site = g_installing ? g_installing->Site() : nullptr;
+    Log(std::string("install") + (site ? " (site" : " (no site") +
+        (site && site->CurrentUrl().empty() ? ", not navigated)" : ")"));
+}
 
 class RecordingView : public LoginView {
 public:
@@ -81,7 +87,9 @@ struct LoginFixture : ::testing::Test {
         view.model = &login;
         g_strGameAddress.clear();
         g_updates = 0;
+        g_installing = &login;
         ASSERT_TRUE(login.OnInitDialog());
+        g_installing = nullptr;
         g_updatingSite = login.Site();
     }
     void TearDown() override { g_updatingSite = nullptr; }
@@ -101,7 +109,7 @@ TEST_F(LoginFixture, InitialisationBuildsTheWindowInOrder) {
         "background 129",
         "button 1018 at (607,2,627,22) images 310,311,312",
         "button 1029 at (630,0,655,25) images 307,308,309",
-        "install",
+        "install (site, not navigated)",
     };
     EXPECT_EQ(view.calls, expected);
     WebFormLogin* site = login.Site();
