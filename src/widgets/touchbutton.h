@@ -48,7 +48,9 @@ public:
     void SetWindowPos(int x, int y, int width, int height);
     void Show(bool visible);
     bool IsVisible() const;
-    // Above every sibling, windowed ones (a web view) included.
+    // Above every sibling present now, windowed ones (a web view) included, for drawing
+    // and for the pointer. A sibling shown for the first time later (a page kept hidden
+    // until it has loaded) gets its window above the button: call this again after it.
     void BringToTop();
 
     int CommandId() const;

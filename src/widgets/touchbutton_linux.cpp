@@ -145,11 +145,6 @@ struct CTouchButton::Impl : TouchButtonHost {
         static_cast<Impl*>(data)->model.CancelPress();
         return FALSE;
     }
-    static void OnRealize(GtkWidget* widget, gpointer data) {
-        auto* self = static_cast<Impl*>(data);
-        if (self->raiseWhenRealized) gdk_window_raise(gtk_widget_get_window(widget));
-        self->raiseWhenRealized = false;
-    }
     static void OnDestroy(GtkWidget*, gpointer data) {
         // The container went away with the button in it.
         auto* self = static_cast<Impl*>(data);
@@ -170,7 +165,6 @@ struct CTouchButton::Impl : TouchButtonHost {
     CommandHandler onCommand;
     SkinPainter painter;
     int x = 0, y = 0;
-    bool raiseWhenRealized = false;
 };
 
 void CTouchButton::Impl::ShowToolTip(const std::string& text) {
@@ -238,7 +232,6 @@ bool CTouchButton::Create(NativeWidget container, int commandId, CommandHandler 
     g_signal_connect(d.area, "button-press-event", G_CALLBACK(&Impl::OnPress), &d);
     g_signal_connect(d.area, "button-release-event", G_CALLBACK(&Impl::OnRelease), &d);
     g_signal_connect(d.area, "grab-broken-event", G_CALLBACK(&Impl::OnGrabBroken), &d);
-    g_signal_connect(d.area, "realize", G_CALLBACK(&Impl::OnRealize), &d);
     g_signal_connect(d.area, "destroy", G_CALLBACK(&Impl::OnDestroy), &d);
     if (GTK_IS_FIXED(parent))
         gtk_fixed_put(GTK_FIXED(parent), d.area, 0, 0);
@@ -284,10 +277,16 @@ bool CTouchButton::IsVisible() const { return impl_->area && gtk_widget_get_visi
 void CTouchButton::BringToTop() {
     Impl& d = *impl_;
     if (!d.area) return;
-    if (gtk_widget_get_realized(d.area))
-        gdk_window_raise(gtk_widget_get_window(d.area));
+    // Containers draw their children in list order and GDK stacks their windows in
+    // realisation order: put the button back as the container's last child, which does
+    // both.
+    g_object_ref(d.area);
+    gtk_container_remove(GTK_CONTAINER(d.container), d.area);
+    if (GTK_IS_FIXED(d.container))
+        gtk_fixed_put(GTK_FIXED(d.container), d.area, d.x, d.y);
     else
-        d.raiseWhenRealized = true;
+        gtk_layout_put(GTK_LAYOUT(d.container), d.area, d.x, d.y);
+    g_object_unref(d.area);
 }
 
 int CTouchButton::CommandId() const { return impl_->commandId; }

@@ -1,7 +1,8 @@
 // A small program that shows the launcher's widgets for the view tests under a real X
 // server:
 //   widgets_demo buttons [--expect DIR]   a window of image buttons over a known skin;
-//                                          clicks are printed as "command <id>"
+//                                          clicks are printed as "command <id>"; lines
+//                                          on stdin act on them (see OnInputLine)
 //   widgets_demo box CAPTION TEXT [--no-text] [--owner X Y W H] [--hidden-owner]
 //                                          a message box (over an owner window when
 //                                          given); its answer is printed as "answer <n>"
@@ -12,7 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,16 +54,26 @@ struct ButtonSpec {
     int images[3];  // normal, hover, pressed; 0 = no SetImages call
     int x, y, w, h;
     const char* tip;
+    bool ownerSkin = true;  // the button is given the owner's painter
 };
 
 // The login window's minimise gem, the box's close cross in a button larger than its
-// image, a game-window button with a tip, and one button that never gets images.
+// image, a game-window button with a tip, one button that never gets images, one that
+// asks a question from its click, one that deletes itself when clicked, and the cross
+// again without the owner's painter (composed over transparency, painted over the skin).
 const ButtonSpec kButtons[] = {
     {1018, {310, 311, 312}, 12, 10, 20, 20, ""},
     {1001, {318, 318, 318}, 48, 10, 15, 15, ""},
     {1023, {226, 219, 236}, 80, 60, 78, 24, "刷新"},
     {1099, {0, 0, 0}, 200, 60, 30, 30, ""},
+    {1029, {307, 308, 309}, 240, 10, 25, 25, ""},
+    {1097, {307, 308, 309}, 280, 10, 25, 25, ""},
+    {1098, {318, 318, 318}, 48, 40, 15, 15, "", false},
 };
+
+std::map<int, std::unique_ptr<CTouchButton>> g_buttons;
+GtkWidget* g_window = nullptr;
+GtkWidget* g_cover = nullptr;
 
 void WritePpm(const std::string& path, const Bitmap& face) {
     std::ofstream out(path, std::ios::binary);
@@ -95,8 +108,60 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
+void OnCommand(int id) {
+    Say("command " + std::to_string(id));
+    if (id == 1029) {  // a question asked from inside the click, as the close buttons do
+        CCustomMessageBox box(g_window);
+        box.SetText("关闭提示", "是否退出Qelmar极速登录器？");
+        Say("answer " + std::to_string(box.DoModal()));
+    } else if (id == 1097) {
+        g_buttons.erase(id);  // the owner deletes the button from its own click
+    }
+}
+
+// Lines on stdin: "raise ID", "hide ID", "show ID", "release ID", "images ID N H P",
+// "tip ID TEXT", "cover" (shows a black windowed sibling over part of button 1023).
+// Each is answered "ok <line>".
+gboolean OnInputLine(GIOChannel* channel, GIOCondition, gpointer) {
+    gchar* raw = nullptr;
+    if (g_io_channel_read_line(channel, &raw, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
+        gtk_main_quit();
+        return FALSE;
+    }
+    std::string line = g_strchomp(raw);
+    g_free(raw);
+    std::istringstream in(line);
+    std::string verb;
+    int id = 0;
+    in >> verb >> id;
+    auto found = g_buttons.find(id);
+    CTouchButton* button = found != g_buttons.end() ? found->second.get() : nullptr;
+    if (verb == "cover") {
+        gtk_widget_show(g_cover);
+    } else if (button && verb == "raise") {
+        button->BringToTop();
+    } else if (button && verb == "hide") {
+        button->Show(false);
+    } else if (button && verb == "show") {
+        button->Show(true);
+    } else if (button && verb == "release") {
+        button->ReleaseImages();
+    } else if (button && verb == "images") {
+        int n = 0, h = 0, p = 0;
+        in >> n >> h >> p;
+        button->SetImages(n, h, p);
+    } else if (button && verb == "tip") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        button->SetToolTipText(text, true);
+    }
+    gdk_display_flush(gdk_display_get_default());
+    Say("ok " + line);
+    return TRUE;
+}
+
 int RunButtons() {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* window = g_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "Qelmar widgets demo");
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_set_default_size(GTK_WINDOW(window), kWindowW, kWindowH);
@@ -111,21 +176,37 @@ int RunButtons() {
     GtkWidget* fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window), fixed);
 
-    std::vector<std::unique_ptr<CTouchButton>> buttons;
     for (const ButtonSpec& b : kButtons) {
         auto button = std::make_unique<CTouchButton>();
-        button->Create(
-            fixed, b.id, [](int id) { Say("command " + std::to_string(id)); },
-            [](PaintContext cr) { PaintSkin(static_cast<cairo_t*>(cr)); });
+        SkinPainter painter = nullptr;
+        if (b.ownerSkin) painter = [](PaintContext cr) { PaintSkin(static_cast<cairo_t*>(cr)); };
+        button->Create(fixed, b.id, OnCommand, painter);
         button->SetWindowPos(b.x, b.y, b.w, b.h);
         if (b.images[0]) button->SetImages(b.images[0], b.images[1], b.images[2]);
         button->SetToolTipText(b.tip, true);
         button->Show(true);
         button->BringToTop();
-        buttons.push_back(std::move(button));
+        g_buttons[b.id] = std::move(button);
     }
+    // A sibling with its own window, shown later: it then lies above the buttons.
+    g_cover = gtk_event_box_new();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(g_cover), TRUE);
+    gtk_widget_set_app_paintable(g_cover, TRUE);
+    g_signal_connect(g_cover, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) {
+                         cairo_set_source_rgb(cr, 0, 0, 0);
+                         cairo_paint(cr);
+                         return TRUE;
+                     }),
+                     nullptr);
+    gtk_widget_set_size_request(g_cover, 40, 40);
+    gtk_widget_set_no_show_all(g_cover, TRUE);
+    gtk_fixed_put(GTK_FIXED(fixed), g_cover, 140, 52);
+
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), OnInputLine, nullptr);
     gtk_widget_show_all(window);
     gtk_main();
+    g_buttons.clear();
     return 0;
 }
 

@@ -23,12 +23,17 @@ class Picture:
                 for r in range(h)]
         return Picture(w, h, b"".join(rows))
 
-    def differences(self, other):
-        """Number of pixels that differ (sizes must match)."""
+    def differences(self, other, tolerance=0):
+        """Number of pixels that differ by more than `tolerance` in a channel (sizes must
+        match)."""
         if (self.width, self.height) != (other.width, other.height):
             return self.width * self.height or 1
+        if tolerance == 0:
+            return sum(1 for i in range(0, len(self.rgb), 3)
+                       if self.rgb[i:i + 3] != other.rgb[i:i + 3])
         return sum(1 for i in range(0, len(self.rgb), 3)
-                   if self.rgb[i:i + 3] != other.rgb[i:i + 3])
+                   if max(abs(p - q) for p, q in zip(self.rgb[i:i + 3], other.rgb[i:i + 3]))
+                   > tolerance)
 
     def save_ppm(self, path):
         with open(path, "wb") as f:
