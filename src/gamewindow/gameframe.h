@@ -7,25 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "browser/webbrowser.h"
 #include "gamewindow/hotkeys.h"
 
 namespace qelmar {
 
-// Left, top, right, bottom in pixels.
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool operator==(const Rect& o) const {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-    }
-    bool operator!=(const Rect& o) const { return !(*this == o); }
-};
-
+// The rectangle at (x, y) of w x h pixels.
 inline Rect RectAt(int x, int y, int w, int h) { return Rect{x, y, x + w, y + h}; }
 
 // Controls and commands of the game window.

@@ -4,6 +4,7 @@
 
 #include "browser/webengine_linux.h"
 #include "gamewindow/gamewindow.h"
+#include "gamewindow/gamewindowview.h"
 #include "login/logindialog.h"
 
 namespace qelmar {
@@ -16,10 +17,10 @@ void RunGameWindow() {
     }
     if (!gdk_screen_is_composited(gdk_screen_get_default())) SetWebHardwareAccelerationNever();
 
+    // The game window opens whatever the login ended with; without an address its page
+    // stays blank. Its page shares the login page's web process.
     LoginOutcome login = RunLoginWindow();
-    if (login.gameAddress.empty()) return;
-    std::printf("game address: %s\n", login.gameAddress.c_str());
-    std::fflush(stdout);
+    RunGameWindowView(login.gameAddress, login.site ? login.site->GetWebBrowser2() : nullptr);
 }
 
 }  // namespace qelmar

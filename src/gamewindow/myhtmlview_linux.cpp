@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "browser/webengine_linux.h"
 #include "gamewindow/debugout.h"
 #include "gamewindow/myhtmlview.h"
 
@@ -89,21 +90,16 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
     webkit_user_content_manager_add_script(impl_->scripts, script);
     webkit_user_script_unref(script);
 
-    // Related to the login page's view, the game page shares its web process and settings.
+    // Related to the login page's view, the game page shares its web process (and with it
+    // the login's cookies and caches).
     GObject* object;
     if (relatedView && WEBKIT_IS_WEB_VIEW(relatedView)) {
-        object = G_OBJECT(g_object_new(
-            WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView, "settings",
-            webkit_web_view_get_settings(WEBKIT_WEB_VIEW(relatedView)), "user-content-manager",
-            impl_->scripts, nullptr));
+        object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView,
+                                       "settings", LauncherWebSettings(), "user-content-manager",
+                                       impl_->scripts, nullptr));
     } else {
-        WebKitSettings* settings = webkit_settings_new();
-        if (!gdk_screen_is_composited(gdk_screen_get_default()))
-            webkit_settings_set_hardware_acceleration_policy(
-                settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings,
+        object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", LauncherWebSettings(),
                                        "user-content-manager", impl_->scripts, nullptr));
-        g_object_unref(settings);
     }
     impl_->view = WEBKIT_WEB_VIEW(object);
     gtk_widget_set_name(GTK_WIDGET(impl_->view), "MyWebBrowser");
