@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "gamewindow/gtkskin_linux.h"
 #include "install/texts.h"
 #include "widgets/menban.h"
+#include "widgets/skin_linux.h"
 
 namespace qelmar {
 
@@ -21,7 +21,7 @@ public:
         gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), TRUE);
         gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
         gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_UTILITY);
-        gtk_window_set_title(GTK_WINDOW(window_), LoadText(kTextCleaningCache).c_str());
+        gtk_window_set_title(GTK_WINDOW(window_), text_.c_str());
         if (owner) gtk_window_set_transient_for(GTK_WINDOW(window_), owner);
         gtk_widget_set_app_paintable(window_, TRUE);
         if (gdk_screen_is_composited(gtk_widget_get_screen(window_)))
@@ -31,13 +31,11 @@ public:
         g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
         g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);
         for (int id = kMaskShadeImage; id <= kMaskFirstFrame + 3; ++id)
-            images_[id] = LoadEmbeddedPixbuf("PNG", id);
+            images_[id] = PngSurface(id);  // kept by the skin for the life of the process
         model_.OnInitDialog();
     }
     ~GtkMaskWindow() override {
         for (auto& [id, timer] : timers_) g_source_remove(timer);
-        for (auto& [id, image] : images_)
-            if (image) g_object_unref(image);
         gtk_widget_destroy(window_);
     }
 
@@ -71,12 +69,12 @@ public:
     int ClientWidth() const override { return rect_.Width(); }
     int ClientHeight() const override { return rect_.Height(); }
     int ImageWidth(int image) const override {
-        GdkPixbuf* p = Image(image);
-        return p ? gdk_pixbuf_get_width(p) : 0;
+        cairo_surface_t* p = Image(image);
+        return p ? cairo_image_surface_get_width(p) : 0;
     }
     int ImageHeight(int image) const override {
-        GdkPixbuf* p = Image(image);
-        return p ? gdk_pixbuf_get_height(p) : 0;
+        cairo_surface_t* p = Image(image);
+        return p ? cairo_image_surface_get_height(p) : 0;
     }
     void RepaintRect(const Rect& r) override {
         if (!gtk_widget_get_realized(window_)) return;
@@ -94,7 +92,7 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
-    GdkPixbuf* Image(int id) const {
+    cairo_surface_t* Image(int id) const {
         auto it = images_.find(id);
         return it == images_.end() ? nullptr : it->second;
     }
@@ -103,43 +101,37 @@ private:
         auto* self = static_cast<GtkMaskWindow*>(data);
         const int w = gtk_widget_get_allocated_width(widget);
         const int h = gtk_widget_get_allocated_height(widget);
+        // White, then the shade tiled from the top-left corner over it.
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        if (GdkPixbuf* shade = self->Image(kMaskShadeImage)) {
-            gdk_cairo_set_source_pixbuf(cr, shade, 0, 0);
+        if (cairo_surface_t* shade = self->Image(kMaskShadeImage)) {
+            cairo_set_source_surface(cr, shade, 0, 0);
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
             cairo_paint(cr);
         }
-        if (GdkPixbuf* frame = self->Image(self->model_.CurrentFrame())) {
+        if (cairo_surface_t* frame = self->Image(self->model_.CurrentFrame())) {
             Rect r = self->model_.FrameRect(w, h);
-            gdk_cairo_set_source_pixbuf(cr, frame, r.left, r.top);
+            cairo_set_source_surface(cr, frame, r.left, r.top);
             cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
             cairo_fill(cr);
         }
-        Rect t = CMenbanDlg::TextRect(w, h);
-        PangoLayout* layout = gtk_widget_create_pango_layout(widget, LoadText(kTextCleaningCache).c_str());
-        PangoFontDescription* font = pango_font_description_from_string("Arial");
-        pango_font_description_set_absolute_size(font, kMaskFontPixels * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-        pango_layout_set_width(layout, t.Width() * PANGO_SCALE);
-        pango_layout_set_height(layout, t.Height() * PANGO_SCALE);
-        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        const unsigned c = kMaskTextColour;
-        cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                              (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0);
-        cairo_move_to(cr, t.left, t.top);
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
+        const Rect t = CMenbanDlg::TextRect(w, h);
+        TextStyle style;
+        style.pixelSize = kMaskFontPixels;
+        style.argb = kMaskTextColour;
+        style.align = TextAlign::kCentre;
+        style.trimming = TextTrimming::kEllipsisWord;
+        DrawSkinText(cr, self->text_,
+                     TextRect{double(t.left), double(t.top), double(t.Width()), double(t.Height())},
+                     style);
         return TRUE;
     }
 
     CMenbanDlg model_;
     GtkWidget* window_ = nullptr;
     Rect rect_;
-    std::map<int, GdkPixbuf*> images_;
+    std::map<int, cairo_surface_t*> images_;
+    const std::string text_ = LoadText(kTextCleaningCache);
     std::map<int, guint> timers_;
 };
 
