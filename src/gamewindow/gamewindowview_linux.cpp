@@ -54,14 +54,16 @@ public:
         }
         g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
         g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
-        g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
         g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
         g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
 
         layout_ = gtk_layout_new(nullptr, nullptr);
-        gtk_widget_add_events(layout_, GDK_BUTTON_PRESS_MASK);
+        gtk_widget_add_events(layout_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                           GDK_BUTTON1_MOTION_MASK);
         g_signal_connect(layout_, "draw", G_CALLBACK(OnDrawStrip), this);
         g_signal_connect(layout_, "button-press-event", G_CALLBACK(OnStripPress), this);
+        g_signal_connect(layout_, "button-release-event", G_CALLBACK(OnStripRelease), this);
+        g_signal_connect(layout_, "motion-notify-event", G_CALLBACK(OnStripMotion), this);
         gtk_container_add(GTK_CONTAINER(window_), layout_);
 
         // The tray icon comes first, then the buttons, the page and the mask.
@@ -205,10 +207,16 @@ public:
 
     void FocusView() override { view_.Focus(); }
     void FocusWindow() override { gtk_window_set_focus(GTK_WINDOW(window_), nullptr); }
+    // The window follows the pointer while the pressed button is held, once the pointer has
+    // moved past the drag threshold (so that a click or a double click on the strip stays a
+    // click). The window moves itself: it works the same with or without a window manager.
     void StartDrag() override {
-        if (!dragButton_) return;
-        dragMoved_ = true;
-        gtk_window_begin_move_drag(GTK_WINDOW(window_), dragButton_, dragX_, dragY_, dragTime_);
+        if (!pressButton_) return;
+        dragButton_ = pressButton_;
+        dragX_ = pressX_;
+        dragY_ = pressY_;
+        dragOrigin_ = rect_;
+        dragging_ = false;
     }
     void StartTimer(int id, int periodMs) override {
         StopTimer(id);
@@ -275,7 +283,6 @@ private:
     // the rectangle as its restored placement.
     void Place(const Rect& r, bool coverScreen) {
         rect_ = r;
-        dragMoved_ = false;
         if (!zoomed_ && !minimised_ && !coverScreen) restored_ = r;
         if (coverScreen != fullScreen_) {
             fullScreen_ = coverScreen;
@@ -315,15 +322,6 @@ private:
             // Restored by the taskbar or the window manager.
             self->model_.OnPlatformRestore();
             self->minimised_ = false;
-        }
-        return FALSE;
-    }
-    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
-        auto* self = static_cast<GtkGameWindow*>(data);
-        // A drag of the restored window moves its placement.
-        if (self->dragMoved_ && !self->zoomed_ && !self->fullScreen_) {
-            self->rect_ = RectAt(e->x, e->y, self->rect_.Width(), self->rect_.Height());
-            self->restored_ = self->rect_;
         }
         return FALSE;
     }
@@ -367,13 +365,33 @@ private:
         if (e->type == GDK_2BUTTON_PRESS) {
             self->model_.OnStripDoubleClick();
         } else if (e->type == GDK_BUTTON_PRESS) {
-            self->dragButton_ = static_cast<int>(e->button);
-            self->dragX_ = static_cast<int>(e->x_root);
-            self->dragY_ = static_cast<int>(e->y_root);
-            self->dragTime_ = e->time;
-            self->model_.OnStripMouseDown();
             self->dragButton_ = 0;
+            self->pressButton_ = static_cast<int>(e->button);
+            self->pressX_ = static_cast<int>(e->x_root);
+            self->pressY_ = static_cast<int>(e->y_root);
+            self->model_.OnStripMouseDown();
+            self->pressButton_ = 0;
         }
+        return TRUE;
+    }
+    static gboolean OnStripRelease(GtkWidget*, GdkEventButton*, gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        self->dragButton_ = 0;
+        self->dragging_ = false;
+        return FALSE;
+    }
+    static gboolean OnStripMotion(GtkWidget* widget, GdkEventMotion* e, gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        if (!self->dragButton_ || !(e->state & GDK_BUTTON1_MASK)) return FALSE;
+        const int x = static_cast<int>(e->x_root), y = static_cast<int>(e->y_root);
+        if (!self->dragging_ &&
+            !gtk_drag_check_threshold(widget, self->dragX_, self->dragY_, x, y))
+            return TRUE;
+        self->dragging_ = true;
+        const Rect& from = self->dragOrigin_;
+        self->Place(RectAt(from.left + x - self->dragX_, from.top + y - self->dragY_,
+                           from.Width(), from.Height()),
+                    false);
         return TRUE;
     }
 
@@ -390,9 +408,11 @@ private:
     Rect rect_{0, 0, kRestoredWidth, kRestoredHeight};
     Rect restored_{0, 0, kRestoredWidth, kRestoredHeight};
     bool zoomed_ = false, minimised_ = false, fullScreen_ = false;
-    bool selfRestore_ = false, dragMoved_ = false;
-    int dragButton_ = 0, dragX_ = 0, dragY_ = 0;
-    guint32 dragTime_ = 0;
+    bool selfRestore_ = false;
+    int pressButton_ = 0, pressX_ = 0, pressY_ = 0;  // the press being handled
+    int dragButton_ = 0, dragX_ = 0, dragY_ = 0;     // a drag: its button and press point
+    Rect dragOrigin_;                                 // the window when the drag began
+    bool dragging_ = false;                           // past the threshold
 };
 
 }  // namespace
