@@ -9,7 +9,8 @@ A Session gives each test its own world and takes all of it down again:
   * the demo web site and interface server (tools/serve_demo.sh) on free loopback ports;
     QELMAR_SITE_URL / QELMAR_API_URL point at them, or at a GatedSite in front of either
     (gated_paths=[...] for the site, gated_api_paths=[...] for the interface server),
-    which holds requests for those paths until the test opens the gate;
+    which holds requests for those paths until the test opens the gate and records every
+    request it passes on (an empty list of paths holds nothing and only records);
   * a private HOME with XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR;
   * every program it starts runs in its own process group, which is ended at the close.
 
@@ -247,17 +248,52 @@ class Process:
         self._err.close()
 
 
+def process_tree(pid):
+    """`pid` and all its descendants that are alive (from /proc), parents first."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry, "rb") as f:
+                stat = f.read().decode("utf-8", "replace")
+        except OSError:
+            continue
+        # The command name is in parentheses and may hold blanks; the parent follows it.
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(entry))
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop(0)
+        if os.path.exists("/proc/%d" % p):
+            tree.append(p)
+        todo.extend(sorted(children.get(p, [])))
+    return tree
+
+
+def command_line(pid):
+    """The words of a process's command line ([] once it is gone)."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return [w.decode("utf-8", "replace") for w in f.read().split(b"\0") if w]
+    except OSError:
+        return []
+
+
 # ---------------------------------------------------------------------------- gated site
 
 class GatedSite:
     """A loopback proxy in front of the demo site that holds requests for chosen paths until
-    the test opens the gate; everything else passes straight through."""
+    the test opens the gate; everything else passes straight through. Every request it
+    passes on is kept in `requests` as (method, target, headers), headers as a dict with
+    lower-case names, in the order they arrived."""
 
     def __init__(self, target_url, held_paths):
         self.target = re.match(r"http://([^/:]+):(\d+)", target_url).groups()
         self.held_paths = tuple(held_paths)
         self.gate = threading.Event()
         self.held = threading.Event()   # set once a request waits at the gate
+        self.requests = []
         gated = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -267,6 +303,8 @@ class GatedSite:
                 pass
 
             def forward(self):
+                gated.requests.append((self.command, self.path,
+                                       {k.lower(): v for k, v in self.headers.items()}))
                 path = self.path.split("?")[0]
                 if path.startswith(gated.held_paths):
                     gated.held.set()
@@ -352,11 +390,11 @@ class Session:
             os.makedirs(self.env[d], exist_ok=True)
         self._start_xvfb()
         self._start_servers()
-        if gated_paths:
+        if gated_paths is not None:
             self.gated = GatedSite(self.real_site_url, gated_paths)
             self._closers.append(self.gated.close)
             self.env["QELMAR_SITE_URL"] = self.gated.url
-        if gated_api_paths:
+        if gated_api_paths is not None:
             self.gated_api = GatedSite(self.api_url, gated_api_paths)
             self._closers.append(self.gated_api.close)
             self.env["QELMAR_API_URL"] = self.gated_api.url

@@ -15,7 +15,7 @@ PROBE = (255, 0, 255)
 CLOSE_CAPTION = "关闭提示"
 CLOSE_BUTTON = (642, 12)      # middle of the close button, in the window
 MINIMISE_BUTTON = (617, 12)   # middle of the minimise button
-GAME_LINE = "game address: %s/play_gamecode/somu/?server=1"
+GAME_REQUEST = '"GET /play_gamecode/somu/?server=1 HTTP/1.1"'
 
 
 def key_points(bg, rows, want_green, step=7):
@@ -34,7 +34,18 @@ class LoginWindowTest(harness.TestCase):
     def assert_still_open(self, win):
         self.assertTrue(self.app.running(), self.app.errors())
         self.assertTrue(win.is_viewable())
-        self.assertNotIn("game address", self.app.output())
+        self.assertNotIn("/play_gamecode", self.s.site_log())
+
+    def assert_game_opened(self, win):
+        """The login window has gone and the game window shows the address the login
+        handed on. The site was asked for it once, by the game window: the login page's
+        own navigation there was stopped."""
+        self.s.wait_window_gone(win)
+        self.s.wait_until(lambda: [w for w in self.s.windows(LOGIN_TITLE) if w.width > 700],
+                          "the game window", 60)
+        self.s.wait_until(lambda: GAME_REQUEST in self.s.site_log(), "the game page's request")
+        self.assertEqual(self.s.site_log().count("/play_gamecode"), 1, self.s.site_log())
+        self.assertTrue(self.app.running(), self.app.errors())
 
     def test_green_areas_are_see_through_and_click_through(self):
         s = self.session()
@@ -107,13 +118,8 @@ class LoginWindowTest(harness.TestCase):
         res = os.path.join(harness.data_folder(s), "res")
         self.assertTrue(os.path.isfile(os.path.join(res, "systemset.ini")), os.listdir(s.home))
         harness.log_in(s, win, "demo", "demo123")
-        self.assertEqual(self.app.wait_exit(), 0, self.app.errors())
-        self.assertEqual(self.app.lines(), [GAME_LINE % s.site_url])
-        self.assertFalse(win.is_viewable())
-        log = s.site_log()
-        self.assertIn("login ok for 'demo'", log)
-        # The navigation to the game was stopped before it reached the site.
-        self.assertNotIn("GET /play_gamecode", log)
+        self.assert_game_opened(win)
+        self.assertIn("login ok for 'demo'", s.site_log())
 
     def test_an_unreachable_site_shows_the_error_in_the_window(self):
         s = self.session()
@@ -146,8 +152,7 @@ class LoginWindowTest(harness.TestCase):
         # The window still logs in afterwards.
         s.key("ctrl+a", "BackSpace")
         harness.log_in(s, win, "demo", "demo123")
-        self.assertEqual(self.app.wait_exit(), 0)
-        self.assertEqual(self.app.lines(), [GAME_LINE % s.site_url])
+        self.assert_game_opened(win)
 
     def test_enter_and_escape_do_not_close_the_window(self):
         s = self.start()
@@ -179,8 +184,7 @@ class LoginWindowTest(harness.TestCase):
                     (s.type_text if kind == "type" else s.key)(value)
                 s.screenshot("filled-by-" + name)
                 s.key("Return")
-                self.assertEqual(self.app.wait_exit(), 0, s.site_log())
-                self.assertEqual(self.app.lines(), [GAME_LINE % s.site_url])
+                self.assert_game_opened(win)
                 self.s.close()
 
     def test_the_top_band_drags_the_window_and_the_page_does_not(self):
@@ -227,7 +231,6 @@ class LoginWindowTest(harness.TestCase):
         s.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in s.run_x(
             ["xprop", "-id", str(win.id), "_NET_WM_STATE"]), "the window to be minimised")
         self.assertTrue(self.app.running())
-        self.assertNotIn("game address", self.app.output())
         s.run_x(["xdotool", "windowactivate", "--sync", str(win.id)])
         self.assertEqual((win.refresh().x, win.y), (x0, y0))
         self.assert_still_open(win)
