@@ -5,8 +5,8 @@ demo account and writes a screenshot of each step into a folder.
     /usr/bin/python3 tools/demo_screenshots.py --out DIR [--launcher PATH]
 
 Steps: 01 the login window while its page is still loading (the page request is held back
-until the shot is taken), 02 the page loaded, 03 the account and password typed in, 04 after
-the login, when the launcher has handed on the game address (printed on stdout).
+until the shot is taken), 02 the page loaded, 03 the account and password typed in, 04 the
+game window after the login, the game page drawn in it.
 Uses the end-to-end harness (tests/e2e/harness.py): Xvfb, the demo servers on free ports,
 a private HOME; everything is stopped at the end.
 """
@@ -19,6 +19,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 import harness  # noqa: E402
+
+SKY = (38, 35, 90)   # a colour of the sky the game page's script paints on its canvas
+
+
+def game_drawn(shot, win):
+    """The game page shows in the game window: its canvas has the game's sky on it."""
+    points = [(x, y) for x in range(win.x, win.x + win.width, 4)
+              for y in range(win.y + 30, win.y + win.height, 4)]
+    return sum(1 for x, y in points if shot.pixel(x, y) == SKY) > 100
 
 
 def main():
@@ -46,13 +55,16 @@ def main():
         s.type_text("demo123")
         s.screenshot("credentials")
         s.key("Return")
-        status = app.wait_exit(60)
-        s.screenshot("after-login")
-        print(app.output(), end="")
-        if status != 0 or "game address:" not in app.output():
-            sys.stderr.write("demo: the login did not hand on a game address (status %d)\n%s"
-                             % (status, app.errors()))
+        try:
+            game = s.wait_until(lambda: next((w for w in s.windows(harness.LOGIN_TITLE)
+                                              if w.width > 700), None), "the game window", 60)
+            s.wait_until(lambda: game_drawn(s.screenshot(), game.refresh()),
+                         "the game page", 60)
+        except harness.HarnessError as e:
+            sys.stderr.write("demo: no game window after the login (%s)\n%s"
+                             % (e, app.errors()))
             return 1
+        s.screenshot("game-window")
     finally:
         s.close()
     print("Screenshots of each step are in %s" % out)

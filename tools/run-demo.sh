@@ -4,10 +4,10 @@
 #   tools/run-demo.sh
 #
 # With a display ($DISPLAY set) the launcher opens there; log in with account "demo",
-# password "demo123". The demo servers (tools/serve_demo.sh, on free ports) stop when the
-# launcher ends.
+# password "demo123", and the game window opens. The demo servers (tools/serve_demo.sh, on
+# free ports) stop when the launcher ends.
 # Without a display the launcher runs on a private Xvfb screen, logs in by itself and writes
-# a screenshot of each step (login window, page loaded, credentials, after the login) into
+# a screenshot of each step (login window, page loaded, credentials, the game window) into
 # the folder QELMAR_DEMO_SHOTS (default: build/demo-screenshots/<date-time>), named at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,5 +38,5 @@ export QELMAR_SITE_URL QELMAR_API_URL
 QELMAR_SITE_URL=$(sed -n 's/^QELMAR_SITE_URL=//p' <<< "$urls")
 QELMAR_API_URL=$(sed -n 's/^QELMAR_API_URL=//p' <<< "$urls")
 echo "Demo site $QELMAR_SITE_URL, interface server $QELMAR_API_URL"
-echo "Log in with account \"demo\", password \"demo123\"."
+echo "Log in with account \"demo\", password \"demo123\"; the game window follows."
 "$PWD/build/linux/bin/qelmar"
