@@ -51,7 +51,14 @@ list(APPEND QELMAR_INSTALL_TEST_TARGETS fixture_install_helper)
 
 add_dependencies(core_tests ${QELMAR_INSTALL_TEST_TARGETS})
 
-if(NOT WIN32)
+# End to end: the real launcher in a private home under Xvfb (and, for the Windows
+# edition, in a Wine prefix of its own).
+if(WIN32)
+  add_test(NAME e2e_install_wine
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/e2e/install_wine_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(e2e_install_wine PROPERTIES TIMEOUT 600)
+else()
   add_test(NAME e2e_install
     COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/e2e/install_e2e.py
             --bin ${CMAKE_BINARY_DIR}/bin)
