@@ -1,5 +1,14 @@
 #!/usr/bin/env bash
-# Builds both editions and runs the Linux edition against the demo site on loopback.
+# Builds both editions and runs the Linux edition against the demo servers on loopback.
+#
+#   tools/run-demo.sh
+#
+# With a display ($DISPLAY set) the launcher opens there; log in with account "demo",
+# password "demo123". The demo servers (tools/serve_demo.sh, on free ports) stop when the
+# launcher ends.
+# Without a display the launcher runs on a private Xvfb screen, logs in by itself and writes
+# a screenshot of each step (login window, page loaded, credentials, after the login) into
+# the folder QELMAR_DEMO_SHOTS (default: build/demo-screenshots/<date-time>), named at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +23,20 @@ echo "Built:"
 echo "  Linux edition:   $PWD/build/linux/bin/qelmar"
 echo "  Windows edition: $PWD/build/windows/bin/qelmar.exe"
 echo
+
+if [ -z "${DISPLAY:-}" ]; then
+  shots=${QELMAR_DEMO_SHOTS:-$PWD/build/demo-screenshots/$(date +%Y%m%d-%H%M%S)}
+  echo "No display: running on Xvfb, screenshots go to $shots"
+  exec /usr/bin/python3 tools/demo_screenshots.py --out "$shots" \
+    --launcher "$PWD/build/linux/bin/qelmar"
+fi
+
+pidfile=$(mktemp -u "${TMPDIR:-/tmp}/qelmar-run-demo.XXXXXX")
+urls=$(bash tools/serve_demo.sh --site-port 0 --api-port 0 --pidfile "$pidfile")
+trap 'bash tools/serve_demo.sh --stop --pidfile "$pidfile" >/dev/null 2>&1 || true' EXIT
+export QELMAR_SITE_URL QELMAR_API_URL
+QELMAR_SITE_URL=$(sed -n 's/^QELMAR_SITE_URL=//p' <<< "$urls")
+QELMAR_API_URL=$(sed -n 's/^QELMAR_API_URL=//p' <<< "$urls")
+echo "Demo site $QELMAR_SITE_URL, interface server $QELMAR_API_URL"
+echo "Log in with account \"demo\", password \"demo123\"."
 "$PWD/build/linux/bin/qelmar"

@@ -19,9 +19,10 @@ export WINEPREFIX="$PWD/build/windows/wineprefix"
 export HOME="$PWD/build/windows/testhome"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$HOME"
-wineboot -i >/dev/null 2>&1 || true
+mkdir -p "$HOME" "$WINEPREFIX"
+wineserver -k >/dev/null 2>&1 || true
 wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineboot -i >/dev/null 2>&1
 ctest --preset windows
 echo "All tests passed: Linux edition and Windows edition (under Wine)."

@@ -1,17 +1,25 @@
+#include <gtk/gtk.h>
+
 #include <cstdio>
 
+#include "browser/webengine_linux.h"
 #include "gamewindow/gamewindow.h"
-#include "install/install.h"
-#include "install/texts.h"
-#include "update/updatedriver.h"
+#include "login/logindialog.h"
 
 namespace qelmar {
 
-// Until the windows exist, a normal start does their work without them: install, update.
+// The login comes first; the game window follows it with the address it hands on.
 void RunGameWindow() {
-    InstallLauncher();
-    RunUpdate();
-    std::printf("%s: %s\n", LoadText(kTextDisplayName).c_str(), LoadText(kTextLoginUrl).c_str());
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "qelmar: cannot open the display\n");
+        return;
+    }
+    if (!gdk_screen_is_composited(gdk_screen_get_default())) SetWebHardwareAccelerationNever();
+
+    LoginOutcome login = RunLoginWindow();
+    if (login.gameAddress.empty()) return;
+    std::printf("game address: %s\n", login.gameAddress.c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace qelmar

@@ -1,0 +1,63 @@
+# Tests of the self-update (included from tests/CMakeLists.txt): the update test program
+# against a real interface server on loopback, and the hand-over between real launcher
+# processes (tests/e2e), on both editions.
+
+set(QELMAR_UPDATE_TEST_DIR ${CMAKE_BINARY_DIR}/update-test)
+file(MAKE_DIRECTORY ${QELMAR_UPDATE_TEST_DIR})
+
+file(GLOB QELMAR_UPDATE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/update/*.cpp)
+add_executable(update_tests ${QELMAR_UPDATE_TEST_SOURCES})
+target_compile_options(update_tests PRIVATE ${QELMAR_WARNINGS})
+target_include_directories(update_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit
+                                                ${CMAKE_SOURCE_DIR}/tests/update)
+target_link_libraries(update_tests PRIVATE qelmar_core GTest::gtest_main)
+if(WIN32)
+  qelmar_add_windows_resources(update_tests ${QELMAR_GEN_DIR}/version.rc)
+  add_executable(spawn_job ${CMAKE_SOURCE_DIR}/tests/fixtures/spawn_job.cpp)
+  target_link_options(spawn_job PRIVATE -municode)
+  # The test program reads and writes the server's folder through Wine's Z: drive.
+  string(REPLACE "/" "\\" update_dir_for_tests "Z:${QELMAR_UPDATE_TEST_DIR}")
+  set(update_test_env ${QELMAR_TEST_ENV})
+  set(launcher_v2 ${CMAKE_BINARY_DIR}/bin/qelmar_v2.exe)
+else()
+  set(update_dir_for_tests ${QELMAR_UPDATE_TEST_DIR})
+  # A sandbox of its own, so that it never meets the other test programs' data folder.
+  set(update_home ${QELMAR_UPDATE_TEST_DIR}/home)
+  file(MAKE_DIRECTORY ${update_home})
+  set(update_test_env "HOME=${update_home}" "XDG_DATA_HOME=${update_home}/.local/share"
+      "XDG_CONFIG_HOME=${update_home}/.config" "QELMAR_TEST_SANDBOX=1")
+  set(launcher_v2 ${CMAKE_BINARY_DIR}/bin/qelmar_v2)
+endif()
+add_dependencies(update_tests qelmar qelmar_v2)
+
+set(update_server ${CMAKE_SOURCE_DIR}/tests/update/update_server.py)
+add_test(NAME update_server_start
+  COMMAND ${QELMAR_PYTHON} ${update_server} start ${QELMAR_UPDATE_TEST_DIR}
+          --key ${QELMAR_UPDATE_TEST_SIGNING_KEY} --launcher ${launcher_v2})
+add_test(NAME update_server_stop
+  COMMAND ${QELMAR_PYTHON} ${update_server} stop ${QELMAR_UPDATE_TEST_DIR})
+set_tests_properties(update_server_start PROPERTIES FIXTURES_SETUP update_server)
+set_tests_properties(update_server_stop PROPERTIES FIXTURES_CLEANUP update_server)
+
+add_test(NAME update_tests COMMAND update_tests)
+set_tests_properties(update_tests PROPERTIES
+  FIXTURES_REQUIRED update_server
+  ENVIRONMENT "${update_test_env};QELMAR_UPDATE_TEST_DIR=${update_dir_for_tests}")
+
+# The hand-over between real launcher processes (its own interface server).
+set(update_e2e ${CMAKE_SOURCE_DIR}/tests/e2e/update_handover_e2e.py)
+if(WIN32)
+  add_test(NAME update_handover_e2e
+    COMMAND ${QELMAR_PYTHON} ${update_e2e} --edition windows --bin ${CMAKE_BINARY_DIR}/bin
+            --key ${QELMAR_UPDATE_TEST_SIGNING_KEY} --spawn $<TARGET_FILE:spawn_job>)
+  set_tests_properties(update_handover_e2e PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}")
+  add_dependencies(update_tests spawn_job)
+else()
+  add_test(NAME update_handover_e2e
+    COMMAND ${QELMAR_PYTHON} ${update_e2e} --edition linux --bin ${CMAKE_BINARY_DIR}/bin
+            --key ${QELMAR_UPDATE_TEST_SIGNING_KEY})
+endif()
+# It needs a key to sign the new launcher with.
+if(NOT QELMAR_UPDATE_TEST_SIGNING_KEY)
+  set_tests_properties(update_handover_e2e update_server_start update_tests PROPERTIES DISABLED TRUE)
+endif()

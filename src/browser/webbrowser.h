@@ -1,0 +1,98 @@
+// The web view wrapper: hosts the platform's browser engine inside a window of the launcher,
+// places it, sends it to addresses and reports two of its events to overridable operations.
+//
+// Calling order of an owner: construct, set what the subclass needs, InPlaceActivate, set
+// the page rectangle, Navigate, SetPosition as often as needed, delete.
+//
+// Linux edition: the engine is a WebKitWebView. The host window (GetHWND) is a GtkWindow
+// whose child is a GtkFixed; the view is put into that GtkFixed. Before-navigate comes from
+// the view's navigation policy decisions (every navigation of the page and of its frames,
+// server redirects included; a cancel ignores the decision), document-complete from the
+// end of a load of the page and the load event of each frame.
+#pragma once
+
+#include <string>
+
+namespace qelmar {
+
+// A window of the platform: GtkWindow* on Linux, HWND on Windows; null for none.
+using NativeWindow = void*;
+
+// Left, top, right, bottom in pixels of the host window's client area.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool IsEmpty() const { return Width() <= 0 || Height() <= 0; }
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool operator==(const Rect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+    bool operator!=(const Rect& o) const { return !(*this == o); }
+};
+
+class CWebBrowserBase {
+public:
+    CWebBrowserBase();
+    virtual ~CWebBrowserBase();
+    CWebBrowserBase(const CWebBrowserBase&) = delete;
+    CWebBrowserBase& operator=(const CWebBrowserBase&) = delete;
+
+    // Creates the engine's view inside GetHWND() at the position rectangle (the host's
+    // whole client area while that is empty). True when the view is active and its events
+    // are connected; a second call answers true at once.
+    bool InPlaceActivate();
+
+    // Moves the view to `rect` (host client coordinates). The all-zero rectangle hides the
+    // view while it keeps loading. Before activation only the rectangle is stored.
+    bool SetPosition(const Rect& rect);
+
+    // Sends the view to `url`. False without an active view.
+    bool Navigate(const std::string& url);
+
+    // The engine: the WebKitWebView on Linux (null before activation or without one).
+    void* GetWebBrowser2() const;
+    // The widget that takes the page's keys: on Linux the same WebKitWebView.
+    void* FindIEServerWindow() const;
+
+    const Rect& PositionRect() const { return m_rcPos; }
+    const std::string& CurrentUrl() const { return m_strUrl; }
+    bool IsInPlace() const { return m_bInPlace; }
+
+    // Where a subclass shows the page once it has loaded; the base never reads it.
+    Rect m_rcPage;
+
+    // Entry points of the engine's events (called by the edition's engine code).
+    // Returns true when the navigation is to be cancelled.
+    bool DispatchBeforeNavigate2(const std::string& url);
+    void DispatchDocumentComplete(const std::string& url);
+
+protected:
+    virtual NativeWindow GetHWND() { return nullptr; }
+    virtual void OnDocumentComplete(const std::string& url) { (void)url; }
+    virtual void OnBeforeNavigate2(const std::string& url, bool* cancel) {
+        (void)url;
+        (void)cancel;
+    }
+
+private:
+    // The edition's engine calls (webbrowser_linux.cpp / webbrowser_win.cpp).
+    bool EngineAvailable() const;
+    Rect EngineHostClientRect();
+    bool EngineActivate(const Rect& rect);
+    bool EnginePlace(const Rect& rect);
+    bool EngineNavigate(const std::string& url);
+    void EngineDetach();
+
+    Rect m_rcPos;
+    bool m_bInPlace = false;
+    std::string m_strUrl;
+    struct Engine;
+    Engine* m_engine = nullptr;
+};
+
+}  // namespace qelmar

@@ -1,0 +1,179 @@
+#define G_LOG_DOMAIN "qelmar"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "browser/webbrowser.h"
+#include "browser/webengine_linux.h"
+
+namespace qelmar {
+
+namespace {
+
+// Frames report their load event through this channel, so that each completed document
+// of a frame is reported like the page's own (WebKit signals only the top page's loads).
+constexpr char kFrameLoadedChannel[] = "qelmarFrameLoaded";
+constexpr char kFrameLoadedScript[] =
+    "(function () {"
+    "  if (window === window.top) return;"
+    "  window.addEventListener('load', function () {"
+    "    try {"
+    "      window.webkit.messageHandlers.qelmarFrameLoaded.postMessage(String(location.href));"
+    "    } catch (e) {}"
+    "  });"
+    "})();";
+
+}  // namespace
+
+WebKitSettings* LauncherWebSettings() {
+    static WebKitSettings* settings = webkit_settings_new();
+    return settings;
+}
+
+void SetWebHardwareAccelerationNever() {
+    webkit_settings_set_hardware_acceleration_policy(LauncherWebSettings(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+struct CWebBrowserBase::Engine {
+    CWebBrowserBase* site = nullptr;
+    GtkWidget* host = nullptr;  // the owner's GtkWindow
+    GtkFixed* fixed = nullptr;  // its child, where the view lives
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* scripts = nullptr;
+    // The load that a cancelled navigation interrupted ends with a failure and then a
+    // "finished" that completes no document.
+    bool skipNextFinish = false;
+
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        auto* engine = static_cast<Engine*>(data);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (!engine->site->DispatchBeforeNavigate2(uri ? uri : "")) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer data) {
+        auto* engine = static_cast<Engine*>(data);
+        if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+            g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+            engine->skipNextFinish = true;
+            return TRUE;
+        }
+        g_message("%s did not load: %s", uri ? uri : "(no address)", error->message);
+        return FALSE;  // the engine shows its error page, which completes as a document
+    }
+
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        auto* engine = static_cast<Engine*>(data);
+        if (event == WEBKIT_LOAD_STARTED) {
+            engine->skipNextFinish = false;
+        } else if (event == WEBKIT_LOAD_FINISHED) {
+            if (engine->skipNextFinish) {
+                engine->skipNextFinish = false;
+                return;
+            }
+            const gchar* uri = webkit_web_view_get_uri(view);
+            engine->site->DispatchDocumentComplete(uri ? uri : "");
+        }
+    }
+
+    static void OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer data) {
+        auto* engine = static_cast<Engine*>(data);
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        gchar* uri = jsc_value_to_string(value);
+        std::string url = uri ? uri : "";
+        g_free(uri);
+        engine->site->DispatchDocumentComplete(url);
+    }
+};
+
+bool CWebBrowserBase::EngineAvailable() const { return gdk_display_get_default() != nullptr; }
+
+Rect CWebBrowserBase::EngineHostClientRect() {
+    GtkWidget* host = static_cast<GtkWidget*>(GetHWND());
+    if (!host || !GTK_IS_WINDOW(host)) return Rect{};
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(host), &w, &h);
+    return Rect{0, 0, w, h};
+}
+
+bool CWebBrowserBase::EngineActivate(const Rect& rect) {
+    GtkWidget* host = static_cast<GtkWidget*>(GetHWND());
+    if (!host || !GTK_IS_WINDOW(host)) return false;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(host));
+    if (!child || !GTK_IS_FIXED(child)) return false;
+
+    auto* engine = new Engine;
+    engine->site = this;
+    engine->host = host;
+    engine->fixed = GTK_FIXED(child);
+    engine->scripts = webkit_user_content_manager_new();
+    g_signal_connect(engine->scripts, "script-message-received::qelmarFrameLoaded",
+                     G_CALLBACK(Engine::OnFrameLoaded), engine);
+    webkit_user_content_manager_register_script_message_handler(engine->scripts,
+                                                                kFrameLoadedChannel);
+    WebKitUserScript* script =
+        webkit_user_script_new(kFrameLoadedScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(engine->scripts, script);
+    webkit_user_script_unref(script);
+
+    engine->view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", LauncherWebSettings(),
+                                     "user-content-manager", engine->scripts, nullptr));
+    g_signal_connect(engine->view, "decide-policy", G_CALLBACK(Engine::OnDecidePolicy), engine);
+    g_signal_connect(engine->view, "load-failed", G_CALLBACK(Engine::OnLoadFailed), engine);
+    g_signal_connect(engine->view, "load-changed", G_CALLBACK(Engine::OnLoadChanged), engine);
+
+    // Shown only through SetPosition, never by a show-all of the host.
+    gtk_widget_set_no_show_all(GTK_WIDGET(engine->view), TRUE);
+    gtk_fixed_put(engine->fixed, GTK_WIDGET(engine->view), rect.left, rect.top);
+    m_engine = engine;
+    return EnginePlace(rect);
+}
+
+bool CWebBrowserBase::EnginePlace(const Rect& rect) {
+    if (!m_engine || !m_engine->view) return false;
+    GtkWidget* view = GTK_WIDGET(m_engine->view);
+    if (rect.IsEmpty()) {
+        gtk_widget_hide(view);
+        return true;
+    }
+    gtk_fixed_move(m_engine->fixed, view, rect.left, rect.top);
+    gtk_widget_set_size_request(view, rect.Width(), rect.Height());
+    if (!gtk_widget_get_visible(view)) {
+        gtk_widget_show(view);
+        // A page that appears takes the keys unless something else of the window has them.
+        if (!gtk_window_get_focus(GTK_WINDOW(m_engine->host))) gtk_widget_grab_focus(view);
+    }
+    return true;
+}
+
+bool CWebBrowserBase::EngineNavigate(const std::string& url) {
+    if (!m_engine || !m_engine->view) return false;
+    webkit_web_view_load_uri(m_engine->view, url.c_str());
+    return true;
+}
+
+void CWebBrowserBase::EngineDetach() {
+    if (!m_engine) return;
+    g_signal_handlers_disconnect_by_data(m_engine->view, m_engine);
+    g_signal_handlers_disconnect_by_data(m_engine->scripts, m_engine);
+    g_object_unref(m_engine->scripts);
+    delete m_engine;
+    m_engine = nullptr;
+}
+
+void* CWebBrowserBase::GetWebBrowser2() const { return m_engine ? m_engine->view : nullptr; }
+
+void* CWebBrowserBase::FindIEServerWindow() const { return GetWebBrowser2(); }
+
+}  // namespace qelmar

@@ -1,0 +1,88 @@
+// The update object: the addresses and paths of one update run, carried through the
+// version check, the download of the new launcher and the hand-over to it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "update/http.h"
+
+namespace qelmar {
+
+// The version check waits 5 s for the connection and 15 s for data; the download gives
+// up after 30 s without data. Either way the login goes on.
+constexpr HttpTimeouts kCheckTimeouts{5000, 15000};
+constexpr HttpTimeouts kDownloadTimeouts{30000, 30000};
+constexpr std::size_t kCheckReadSize = 1024;             // the reply is read in these pieces
+constexpr std::size_t kTransferBufferSize = 256 * 1024;  // the download's pieces
+constexpr std::size_t kMaxSignatureSize = 16 * 1024;
+
+// The log lines of the self-update.
+namespace updatelines {
+extern const char kStatus[];             // "Http QueryInfoStatusCode:%ld"
+extern const char kCheckReply[];         // "Server response check version msg:"
+extern const char kFinishUpdate[];       // "Finish Update."
+extern const char kRule[];               // 21 equals signs
+extern const char kDownloadStart[];      // "ExcuUpdate,URL="
+extern const char kContentLength[];      // "Content length:%ld"
+extern const char kAlreadyComplete[];    // "ERROR!Before download dwFileSize == dwToatlSize,exit"
+extern const char kFinishSize[];         // "Finish download,file size=%ld"
+extern const char kFinishMd5[];          // "Finish download,file md5=%s"
+extern const char kDownloadException[];  // "Try Download File Exception"
+extern const char kSignatureRejected[];  // a download whose signature does not verify
+extern const char kStartFailed[];        // the temporary launcher could not be started
+}  // namespace updatelines
+
+// At most 254 characters of an error text, as the log takes them.
+std::string ErrorTextForLog(const std::string& text);
+
+class CUpdateModule {
+public:
+    // `tempExeName`: the temporary launcher's name with a leading separator (text 113);
+    // `relativeDataDir`: the data folder relative to application data, with a separator
+    // at both ends (texts 114 and 112). Creates the update cache folder when missing and
+    // deletes a temporary launcher left by an earlier run.
+    CUpdateModule(const std::string& tempExeName, const std::string& relativeDataDir);
+
+    // Asks the interface server; true when the reply is a download address (then in
+    // m_strDownloadUrl).
+    bool CheckVersion(const std::string& baseUrl, const std::string& checkPath,
+                      const std::string& version);
+
+    // The body of the reply to a GET of m_strCheckUrl; empty when there is none.
+    std::string FetchCheckReply();
+
+    // Downloads the new launcher and hands over to it; returns only when there is nothing
+    // to hand over (or its start failed), and the login goes on.
+    void ExcuUpdate(const std::string& downloadUrl);
+
+    // The two halves of ExcuUpdate before the hand-over. DownloadLauncher: true when
+    // exactly the announced length arrived. VerifyLauncher: true when the signature at
+    // `downloadUrl` + ".sig" matches the file; otherwise the file is deleted.
+    bool DownloadLauncher(const std::string& downloadUrl);
+    bool VerifyLauncher(const std::string& downloadUrl);
+
+    // Appends one line to the update log in the data folder named by m_strDataDir.
+    int WriteLog(const std::string& message);
+
+    std::string m_strCheckUrl;      // the version-check address
+    std::string m_strTempExe;       // the temporary launcher file (the download's target)
+    std::string m_strInstalledExe;  // the installed launcher, replaced by the hand-over
+    std::string m_strDataDir;       // data folder relative to application data
+    std::string m_strDownloadUrl;   // the download address from the check's reply
+
+private:
+    void LogException(const std::string& errorText);
+};
+
+// The download's transfer: appends the body of `request` to the file at `path` in pieces
+// of kTransferBufferSize until a read of 0 bytes. The number of bytes received, or -1 when
+// the file cannot be opened (nothing read) or -2 on a network or file error (its text in
+// `error`).
+long long ReceiveBody(HttpGet& request, const std::string& path, std::string* error);
+
+// Platform: the check's reply bytes as text (the system's 8-bit code page on Windows,
+// UTF-8 on Linux).
+std::string ReplyBytesToText(const std::string& bytes);
+
+}  // namespace qelmar

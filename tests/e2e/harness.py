@@ -1,0 +1,662 @@
+"""Harness of the end-to-end tests: the real launcher on a real X server, against the real
+demo servers, driven like a player would.
+
+A Session gives each test its own world and takes all of it down again:
+
+  * Xvfb on a free display (Xvfb picks the number itself, -displayfd), 1280 x 1024 x 24;
+    optionally openbox as window manager (window_manager=True) and trayer as tray host
+    (tray=True);
+  * the demo web site and interface server (tools/serve_demo.sh) on free loopback ports;
+    QELMAR_SITE_URL / QELMAR_API_URL point at them, or at a GatedSite in front of either
+    (gated_paths=[...] for the site, gated_api_paths=[...] for the interface server),
+    which holds requests for those paths until the test opens the gate;
+  * a private HOME with XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR;
+  * every program it starts runs in its own process group, which is ended at the close.
+
+Typical use (Python standard library only; run with /usr/bin/python3):
+
+    import harness
+
+    class LoginTest(harness.TestCase):
+        def test_something(self):
+            s = self.session()                      # closed automatically after the test
+            app = s.start_launcher()
+            win = harness.wait_login_page(s)        # the login window, its page shown
+            s.click(win.x + 100, win.y + 200)
+            shot = s.screenshot("clicked")          # also saved as <artifacts>/<test>/NN-clicked.png
+            self.assertEqual(shot.pixel(win.x + 5, win.y + 5), (0, 0, 0))
+            harness.log_in(s, win, "demo", "demo123")
+            app.wait_exit()
+
+Programs are found through the environment that ctest sets (cmake/gui.cmake):
+QELMAR_LAUNCHER, QELMAR_PROBE_WINDOW, QELMAR_BROWSER_CHECK, and QELMAR_E2E_ARTIFACTS (where
+screenshots and logs of each test are kept). Without them the harness looks in
+build/linux/bin and writes to build/linux/e2e-artifacts.
+
+Waiting: wait_until polls a condition up to a limit and fails with what it waited for. The
+limits only bound a hang; nothing measures speed.
+"""
+
+import http.client
+import json
+import http.server
+import os
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD_BIN = os.path.join(ROOT, "build", "linux", "bin")
+
+LOGIN_TITLE = "Qelmar极速登录器"
+LOGIN_PATH = "/client/gamecode/somu/skin/as/"
+SCREEN = (1280, 1024)
+
+
+def program(env_name, file_name):
+    path = os.environ.get(env_name) or os.path.join(BUILD_BIN, file_name)
+    if not os.path.exists(path):
+        raise unittest.SkipTest("%s is not built (%s)" % (file_name, path))
+    return path
+
+
+def unused_port():
+    """A loopback port that nothing listens on (it was free a moment ago)."""
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+def artifacts_root():
+    return os.environ.get("QELMAR_E2E_ARTIFACTS") or os.path.join(
+        ROOT, "build", "linux", "e2e-artifacts")
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+# ---------------------------------------------------------------------------- pictures
+
+class Picture:
+    """A screenshot: pixel(x, y) -> (r, g, b) in screen coordinates."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, blob):
+        # P6, width, height, maxval, one white space, then the pixels.
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while blob[pos:pos + 1].isspace():
+                pos += 1
+            if blob[pos:pos + 1] == b"#":
+                pos = blob.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not blob[end:end + 1].isspace():
+                end += 1
+            fields.append(blob[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise HarnessError("unexpected screenshot format %r" % fields)
+        w, h = int(fields[1]), int(fields[2])
+        return cls(w, h, blob[pos + 1:pos + 1 + w * h * 3])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+
+def read_bmp(path):
+    """A 24-bit uncompressed BMP as a Picture (rows top to bottom)."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    offset, = struct.unpack_from("<I", blob, 10)
+    w, h, _, bpp, comp = struct.unpack_from("<iiHHI", blob, 18)
+    if bpp != 24 or comp != 0:
+        raise HarnessError("%s is not a 24-bit BMP" % path)
+    stride = (w * 3 + 3) & ~3
+    rows = []
+    for y in range(abs(h)):
+        src = y if h < 0 else abs(h) - 1 - y
+        row = blob[offset + src * stride: offset + src * stride + w * 3]
+        rows.append(bytes(b for i in range(0, len(row), 3)
+                          for b in (row[i + 2], row[i + 1], row[i])))
+    return Picture(w, abs(h), b"".join(rows))
+
+
+# ---------------------------------------------------------------------------- windows
+
+class Window:
+    """A top-level X window; x, y, width, height as last read (refresh() reads again)."""
+
+    def __init__(self, session, wid):
+        self.session, self.id = session, wid
+        self.refresh()
+
+    def refresh(self):
+        out = self.session.run_x(["xdotool", "getwindowgeometry", "--shell", str(self.id)])
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        self.x, self.y = int(values["X"]), int(values["Y"])
+        self.width, self.height = int(values["WIDTH"]), int(values["HEIGHT"])
+        return self
+
+    def is_viewable(self):
+        try:
+            out = self.session.run_x(["xwininfo", "-id", str(self.id)])
+        except HarnessError:
+            return False  # the window is gone
+        return "Map State: IsViewable" in out
+
+    def title(self):
+        try:
+            return self.session.run_x(["xdotool", "getwindowname", str(self.id)]).strip()
+        except HarnessError:
+            return None
+
+
+# ---------------------------------------------------------------------------- processes
+
+class Process:
+    """A program started by the session; its output goes to files in the artifacts."""
+
+    def __init__(self, session, name, argv, env, stdin=False):
+        self.session, self.name = session, name
+        self.out_path = os.path.join(session.artifacts, name + ".out")
+        self.err_path = os.path.join(session.artifacts, name + ".err")
+        self._out = open(self.out_path, "wb")
+        self._err = open(self.err_path, "wb")
+        self.popen = subprocess.Popen(
+            argv, env=env, stdout=self._out, stderr=self._err,
+            stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
+            start_new_session=True)
+        session._processes.append(self)
+
+    @property
+    def pid(self):
+        return self.popen.pid
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def output(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def errors(self):
+        with open(self.err_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def lines(self):
+        return self.output().splitlines()
+
+    def send(self, line):
+        self.popen.stdin.write((line + "\n").encode("utf-8"))
+        self.popen.stdin.flush()
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.popen.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("%s did not end within %d s" % (self.name, timeout))
+
+    def wait_line(self, pattern, timeout=30, start=0):
+        """The first output line from index `start` on that matches the regular expression."""
+        found = []
+
+        def seen():
+            for line in self.lines()[start:]:
+                if re.search(pattern, line):
+                    found.append(line)
+                    return True
+            return False
+        self.session.wait_until(seen, "%s to print /%s/" % (self.name, pattern), timeout)
+        return found[0]
+
+    def stop(self):
+        if self.popen.poll() is None:
+            try:
+                os.killpg(self.popen.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                self.popen.wait(5)
+            except subprocess.TimeoutExpired:
+                pass
+        # The group may hold helpers the program started (WebKit's web and network processes).
+        try:
+            os.killpg(self.popen.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+        if self.popen.poll() is None:
+            self.popen.wait(5)
+        if self.popen.stdin:
+            self.popen.stdin.close()
+        self._out.close()
+        self._err.close()
+
+
+# ---------------------------------------------------------------------------- gated site
+
+class GatedSite:
+    """A loopback proxy in front of the demo site that holds requests for chosen paths until
+    the test opens the gate; everything else passes straight through."""
+
+    def __init__(self, target_url, held_paths):
+        self.target = re.match(r"http://([^/:]+):(\d+)", target_url).groups()
+        self.held_paths = tuple(held_paths)
+        self.gate = threading.Event()
+        self.held = threading.Event()   # set once a request waits at the gate
+        gated = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, fmt, *args):
+                pass
+
+            def forward(self):
+                path = self.path.split("?")[0]
+                if path.startswith(gated.held_paths):
+                    gated.held.set()
+                    gated.gate.wait(120)
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length) if length else None
+                conn = http.client.HTTPConnection(gated.target[0], int(gated.target[1]), timeout=30)
+                headers = {k: v for k, v in self.headers.items() if k.lower() != "connection"}
+                conn.request(self.command, self.path, body=body, headers=headers)
+                reply = conn.getresponse()
+                data = reply.read()
+                self.send_response(reply.status, reply.reason)
+                for k, v in reply.getheaders():
+                    if k.lower() not in ("connection", "transfer-encoding", "content-length"):
+                        self.send_header(k, v)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                if self.command != "HEAD":
+                    self.wfile.write(data)
+                conn.close()
+
+            do_GET = do_POST = do_HEAD = forward
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def open(self):
+        self.gate.set()
+
+    def close(self):
+        self.gate.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+# ---------------------------------------------------------------------------- session
+
+class Session:
+
+    def __init__(self, name, window_manager=False, tray=False, gated_paths=None,
+                 gated_api_paths=None, artifacts=None):
+        """`artifacts`: the folder for screenshots and logs (default: a fresh folder named
+        after the session under the artifacts root)."""
+        self.name = name
+        if artifacts:
+            self.artifacts = artifacts
+            os.makedirs(self.artifacts, exist_ok=True)
+        else:
+            self.artifacts = os.path.join(artifacts_root(), name)
+            shutil.rmtree(self.artifacts, ignore_errors=True)
+            os.makedirs(self.artifacts)
+        self._processes = []
+        self._closers = []
+        self._shots = 0
+        try:
+            self._start(window_manager, tray, gated_paths, gated_api_paths)
+        except BaseException:
+            self.close()
+            raise
+
+    # -- set-up
+
+    def _start(self, window_manager, tray, gated_paths, gated_api_paths):
+        self.home = tempfile.mkdtemp(prefix="qelmar-e2e-home-")
+        self._closers.append(lambda: shutil.rmtree(self.home, ignore_errors=True))
+        runtime = os.path.join(self.home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_RUNTIME_DIR": runtime,
+            "LANG": "C.UTF-8",
+            "NO_AT_BRIDGE": "1",       # no accessibility bus to look for
+            "GTK_A11Y": "none",
+        }
+        for d in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+            os.makedirs(self.env[d], exist_ok=True)
+        self._start_xvfb()
+        self._start_servers()
+        if gated_paths:
+            self.gated = GatedSite(self.real_site_url, gated_paths)
+            self._closers.append(self.gated.close)
+            self.env["QELMAR_SITE_URL"] = self.gated.url
+        if gated_api_paths:
+            self.gated_api = GatedSite(self.api_url, gated_api_paths)
+            self._closers.append(self.gated_api.close)
+            self.env["QELMAR_API_URL"] = self.gated_api.url
+        if window_manager:
+            self.start("openbox", ["openbox", "--sm-disable"])
+            self.wait_until(self._wm_running, "openbox to manage the screen")
+        if tray:
+            self.start("trayer", ["trayer", "--edge", "bottom", "--align", "right",
+                                  "--widthtype", "request", "--height", "24"])
+
+    def _start_xvfb(self):
+        read_fd, write_fd = os.pipe()
+        err = open(os.path.join(self.artifacts, "xvfb.err"), "wb")
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=err,
+            start_new_session=True)
+        os.close(write_fd)
+        self._closers.append(lambda: (self._end_group(self.xvfb), err.close()))
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise HarnessError("Xvfb ended before naming its display")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.env["DISPLAY"] = self.display
+
+    def _start_servers(self):
+        self.pidfile = os.path.join(self.home, "demo.pids")
+        logdir = os.path.join(self.artifacts, "demo-logs")
+        out = subprocess.run(
+            ["bash", os.path.join(ROOT, "tools", "serve_demo.sh"), "--site-port", "0",
+             "--api-port", "0", "--pidfile", self.pidfile, "--logdir", logdir],
+            env=dict(self.env), capture_output=True, text=True, timeout=60)
+        if out.returncode != 0:
+            raise HarnessError("demo servers did not start: %s" % out.stderr)
+        self._closers.append(self._stop_servers)
+        urls = dict(line.split("=", 1) for line in out.stdout.splitlines() if "=" in line)
+        self.real_site_url = urls["QELMAR_SITE_URL"]
+        self.api_url = urls["QELMAR_API_URL"]
+        self.env["QELMAR_SITE_URL"] = self.real_site_url
+        self.env["QELMAR_API_URL"] = self.api_url
+        self.site_log_path = os.path.join(logdir, "site.log")
+        self.api_log_path = os.path.join(logdir, "api.log")
+
+    def _stop_servers(self):
+        subprocess.run(["bash", os.path.join(ROOT, "tools", "serve_demo.sh"), "--stop",
+                        "--pidfile", self.pidfile], capture_output=True, timeout=30)
+
+    def _wm_running(self):
+        out = self.run_x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id" in out
+
+    @staticmethod
+    def _end_group(popen):
+        if popen.poll() is None:
+            try:
+                os.killpg(popen.pid, signal.SIGTERM)
+                popen.wait(5)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                pass
+        try:
+            os.killpg(popen.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+        if popen.poll() is None:
+            popen.wait(5)
+
+    # -- tear-down
+
+    def close(self):
+        for p in reversed(self._processes):
+            p.stop()
+        self._processes.clear()
+        for closer in reversed(self._closers):
+            try:
+                closer()
+            except Exception as e:  # keep closing the rest
+                sys.stderr.write("harness: clean-up step failed: %s\n" % e)
+        self._closers.clear()
+
+    # -- programs
+
+    @property
+    def site_url(self):
+        return self.env["QELMAR_SITE_URL"]
+
+    def start(self, name, argv, env=None, stdin=False):
+        full = dict(self.env)
+        full.update(env or {})
+        return Process(self, name, argv, full, stdin=stdin)
+
+    def start_launcher(self, args=(), env=None, name="qelmar"):
+        return self.start(name, [program("QELMAR_LAUNCHER", "qelmar")] + list(args), env)
+
+    def start_probe(self, colour="ff00ff", rect=None):
+        """A window of one colour below everything, reporting presses (see probe_window.c)."""
+        argv = [program("QELMAR_PROBE_WINDOW", "qelmar_probe_window"), colour]
+        if rect:
+            argv += [str(v) for v in rect]
+        probe = self.start("probe", argv)
+        probe.wait_line("^ready$")
+        return probe
+
+    def run_x(self, argv, check=True, timeout=30):
+        out = subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                             timeout=timeout)
+        if check and out.returncode != 0:
+            raise HarnessError("%s failed: %s" % (" ".join(argv), out.stderr.strip()))
+        return out.stdout
+
+    # -- waiting
+
+    def wait_until(self, condition, what, timeout=30, interval=0.1):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                try:
+                    self.screenshot("timeout")
+                except Exception:
+                    pass
+                raise HarnessError("gave up waiting for %s (after %d s)" % (what, timeout))
+            time.sleep(interval)
+
+    # -- windows
+
+    def windows(self, title):
+        """Viewable top-level windows whose title is exactly `title`."""
+        out = self.run_x(["xdotool", "search", "--onlyvisible", "--name",
+                          "^%s$" % re.escape(title)], check=False)
+        found = []
+        for wid in out.split():
+            try:
+                w = Window(self, int(wid))
+            except HarnessError:
+                continue
+            if w.title() == title:
+                found.append(w)
+        return found
+
+    def find_window(self, title, timeout=30):
+        return self.wait_until(lambda: (self.windows(title) or [None])[0],
+                               "a window titled %r" % title, timeout)
+
+    def wait_active(self, window, timeout=30):
+        """With a window manager: waits until it has made `window` the active one."""
+        def active():
+            out = self.run_x(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
+            m = re.search(r"window id # (0x[0-9a-f]+)", out)
+            return m and int(m.group(1), 16) == window.id
+        self.wait_until(active, "window %d to be active" % window.id, timeout)
+
+    def wait_window_gone(self, window, timeout=30):
+        self.wait_until(lambda: not window.is_viewable(), "window %d to go" % window.id, timeout)
+
+    # -- input
+
+    def move(self, x, y):
+        self.run_x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.run_x(["xdotool", "click", str(button)])
+
+    def press(self, x, y, button=1):
+        self.move(x, y)
+        self.run_x(["xdotool", "mousedown", str(button)])
+
+    def release(self, button=1):
+        self.run_x(["xdotool", "mouseup", str(button)])
+
+    def focus(self, window):
+        self.run_x(["xdotool", "windowfocus", "--sync", str(window.id)])
+
+    def key(self, *keys):
+        self.run_x(["xdotool", "key", "--delay", "40"] + list(keys))
+
+    def type_text(self, text):
+        self.run_x(["xdotool", "type", "--delay", "40", text])
+
+    # -- screen
+
+    def screenshot(self, name=None):
+        """The whole screen; with a name it is also saved as a numbered PNG in the artifacts."""
+        blob = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                              capture_output=True, timeout=60).stdout
+        shot = Picture.from_ppm(blob)
+        if name:
+            self._shots += 1
+            path = os.path.join(self.artifacts, "%02d-%s.png" % (self._shots, name))
+            subprocess.run(["convert", "ppm:-", path], input=blob, timeout=60)
+        return shot
+
+    # -- the demo site
+
+    def api_requests(self, kind=None):
+        """What the interface server was asked ("check" or "download" entries)."""
+        conn = http.client.HTTPConnection(*re.match(r"http://([^/:]+):(\d+)",
+                                                    self.api_url).groups(), timeout=30)
+        conn.request("GET", "/_control/requests")
+        entries = json.loads(conn.getresponse().read().decode("utf-8"))
+        conn.close()
+        return [e for e in entries if kind is None or e.get("kind") == kind]
+
+    def site_log(self):
+        try:
+            with open(self.site_log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+
+# ---------------------------------------------------------------------------- the login window
+
+LOGIN_BACKGROUND = os.path.join(ROOT, "res", "images", "129.bmp")
+PAGE_RECT = (0, 21, 660, 381)  # left, top, right, bottom in the window
+_background = None
+
+
+def login_background():
+    """Bitmap 129, the login window's background, as a Picture."""
+    global _background
+    if _background is None:
+        _background = read_bmp(LOGIN_BACKGROUND)
+    return _background
+
+
+def page_shown(shot, win):
+    """True when the page covers the login window's page rectangle: most points of a grid
+    there differ from the background picture (which shows while the page is hidden)."""
+    bg = login_background()
+    points = [(x, y) for x in range(20, 660, 64) for y in range(40, 370, 55)]
+    same = sum(1 for x, y in points if shot.pixel(win.x + x, win.y + y) == bg.pixel(x, y))
+    return same * 5 < len(points)
+
+
+def background_showing(shot, win):
+    """True when the page rectangle shows the background picture unchanged."""
+    bg = login_background()
+    points = [(x, y) for x in range(20, 660, 64) for y in range(40, 370, 55)]
+    return all(shot.pixel(win.x + x, win.y + y) == bg.pixel(x, y) for x, y in points)
+
+
+# A point of the demo login page's account field border, in the window, where the field
+# draws its blue focus ring once the page has the keyboard.
+ACCOUNT_RING = (500, 99)
+
+
+def account_field_focused(shot, win):
+    r, g, b = shot.pixel(win.x + ACCOUNT_RING[0], win.y + ACCOUNT_RING[1])
+    return b > 150 and b > r + 80 and b > g + 40
+
+
+def wait_login_page(session, timeout=60, focus=True):
+    """The login window once its page shows. With `focus` (the demo login page): the window
+    also has the keyboard and the page shows the account field focused, so that typing
+    reaches the field (keys sent the very moment a page first appears can be lost)."""
+    win = session.find_window(LOGIN_TITLE, timeout)
+    session.wait_until(lambda: page_shown(session.screenshot(), win.refresh()),
+                       "the login page to show", timeout)
+    if focus:
+        session.move(win.x + 200, win.y + 200)
+        session.focus(win)
+        session.wait_until(lambda: account_field_focused(session.screenshot(), win),
+                           "the account field to have the keyboard", timeout)
+    return win
+
+
+def data_folder(session):
+    """The launcher's data folder in the session's private home."""
+    return os.path.join(session.env["XDG_DATA_HOME"], "plenk", "somu")
+
+
+def log_in(session, win, account, password):
+    """Types into the demo login form (the account field has the focus: wait_login_page)
+    and sends it."""
+    session.type_text(account)
+    session.key("Tab")
+    session.type_text(password)
+    session.key("Return")
+
+
+# ---------------------------------------------------------------------------- tests
+
+class TestCase(unittest.TestCase):
+    """unittest.TestCase with session(): a Session named after the test, closed after it."""
+
+    def session(self, part=None, **options):
+        """`part` tells apart several sessions of one test (their artifact folders)."""
+        name = self.id().split(".", 1)[-1].replace(".", "-")
+        s = Session(name + ("-" + part if part else ""), **options)
+        self.addCleanup(s.close)
+        return s
+
+
+def main():
+    unittest.main(verbosity=2)

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "update/updatemodule.h"
+#include "update_test_support.h"
+
+namespace qelmar {
+namespace {
+
+using test::Json;
+using test::kSep;
+
+const std::string kCheckPath = "clientversion.php?g=somu&v=";
+
+CUpdateModule NewModule() {
+    return CUpdateModule(kSep + "zrsomutmp.exe", kSep + "plenk" + kSep + "somu" + kSep);
+}
+
+// The messages of a check that ends in "no update".
+std::vector<std::string> NoUpdate(const std::string& status, const std::string& reply) {
+    std::vector<std::string> lines;
+    if (!status.empty()) lines.push_back("Http QueryInfoStatusCode:" + status);
+    lines.push_back("Server response check version msg:" + reply);
+    lines.push_back("Finish Update.");
+    lines.push_back("=====================");
+    return lines;
+}
+
+TEST(VersionCheck, RepliesAndWhatTheyMean) {
+    const std::string url = test::ServerUrl();
+    ASSERT_FALSE(url.empty()) << "no interface server; run through ctest";
+    const std::string address = "http://127.0.0.1/download/Qelmar.exe";
+    std::string longReply = address + "?";
+    longReply.resize(3000, 'a');
+    std::string kiloReply = address + "?";
+    kiloReply.resize(1024, 'k');
+    const struct {
+        const char* name;
+        std::string config;  // the server's reply
+        bool update;
+        std::string download;  // m_strDownloadUrl when update
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"minus one", R"({"body": "-1"})", false, "", NoUpdate("200", "-1")},
+        {"five characters", R"({"body": "12345"})", false, "", NoUpdate("200", "12345")},
+        {"six characters",
+         R"({"body": "123456"})",
+         true,
+         "123456",
+         {"Http QueryInfoStatusCode:200", "Server response check version msg:123456"}},
+        {"negative after a blank", R"({"body": " -12345"})", false, "", NoUpdate("200", " -12345")},
+        {"address with CR LF kept",
+         "{\"body\": " + Json(address + "\r\n") + "}",
+         true,
+         address + "\r\n",
+         {"Http QueryInfoStatusCode:200", "Server response check version msg:" + address + "\r\n"}},
+        {"3000-byte reply read whole",
+         "{\"body\": " + Json(longReply) + "}",
+         true,
+         longReply,
+         {"Http QueryInfoStatusCode:200", "Server response check version msg:" + longReply}},
+        {"reply of exactly one read",
+         "{\"body\": " + Json(kiloReply) + "}",
+         true,
+         kiloReply,
+         {"Http QueryInfoStatusCode:200", "Server response check version msg:" + kiloReply}},
+        {"404 is not read", "{\"status\": 404, \"body\": " + Json(address) + "}", false, "",
+         NoUpdate("404", "")},
+        {"399 is read like 200",
+         "{\"status\": 399, \"body\": " + Json(address) + "}",
+         true,
+         address,
+         {"Http QueryInfoStatusCode:399", "Server response check version msg:" + address}},
+        {"empty reply", R"({"body": ""})", false, "", NoUpdate("200", "")},
+        // "http://a/b", a zero byte, "zzz": the text ends at the zero.
+        {"text ends at a zero byte",
+         R"({"body_b64": "aHR0cDovL2EvYgB6enp6"})",
+         true,
+         "http://a/b",
+         {"Http QueryInfoStatusCode:200", "Server response check version msg:http://a/b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetDataFolder(true);
+        test::SetServerConfig(c.config);
+        CUpdateModule module = NewModule();
+        EXPECT_EQ(module.CheckVersion(url, kCheckPath, "1.0.0.0"), c.update);
+        EXPECT_EQ(module.m_strCheckUrl, url + "/" + kCheckPath + "1.0.0.0");
+        EXPECT_EQ(module.m_strDownloadUrl, c.download);
+        EXPECT_EQ(test::LogMessages(), c.lines) << test::Lines(test::LogMessages());
+    }
+}
+
+TEST(VersionCheck, TransportErrorsAreLoggedAndMeanNoUpdate) {
+    const std::string url = test::ServerUrl();
+    const struct {
+        const char* name;
+        std::string base;
+        std::string config;
+    } cases[] = {
+        {"nothing listens", "http://127.0.0.1:1", "{}"},
+        {"connection dropped without a reply", url, R"({"close": true})"},
+        {"not an http address", "ftp://127.0.0.1", "{}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetDataFolder(true);
+        test::SetServerConfig(c.config);
+        CUpdateModule module = NewModule();
+        EXPECT_FALSE(module.CheckVersion(c.base, kCheckPath, "1.0.0.0"));
+        std::vector<std::string> lines = test::LogMessages();
+        ASSERT_EQ(lines.size(), 5u) << test::Lines(lines);
+        EXPECT_EQ(lines[0], "Try Download File Exception");
+        EXPECT_FALSE(lines[1].empty());  // the platform's text for the error
+        EXPECT_LE(Utf8ToUtf16(lines[1]).size(), 254u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), NoUpdate("", ""));
+    }
+}
+
+TEST(VersionCheck, VersionTextGoesIntoTheAddressUnescaped) {
+    const std::string url = test::ServerUrl();
+    test::ResetDataFolder(true);
+    test::SetServerConfig(R"({"body": "-1"})");
+    CUpdateModule module = NewModule();
+    EXPECT_FALSE(module.CheckVersion(url, kCheckPath, "None VerSion Supprot"));
+    EXPECT_EQ(module.m_strCheckUrl, url + "/clientversion.php?g=somu&v=None VerSion Supprot");
+    const std::string seen = test::Fetch(url + "/_control/requests");
+    EXPECT_NE(seen.find("\"v\": \"None VerSion Supprot\""), std::string::npos) << seen;
+}
+
+TEST(VersionCheck, ErrorTextsAreCutTo254Characters) {
+    EXPECT_EQ(ErrorTextForLog("short"), "short");
+    EXPECT_EQ(Utf8ToUtf16(ErrorTextForLog(std::string(300, 'x'))).size(), 254u);
+    std::string cjk;
+    for (int i = 0; i < 300; ++i) cjk += "错";
+    EXPECT_EQ(ErrorTextForLog(cjk).size(), 254u * 3);
+}
+
+}  // namespace
+}  // namespace qelmar
