@@ -153,19 +153,25 @@ class Home:
             "QELMAR_SITE_URL": "http://127.0.0.1:%d" % port,
             "QELMAR_API_URL": "http://127.0.0.1:%d" % port,
         }
+        self.root = root
         self.procs = []  # each leads a process group of its own, ended at clean-up
 
     def start(self, argv):
-        proc = subprocess.Popen(argv, env=self.env, start_new_session=True,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        """Starts a program in a process group of its own; its output goes to files (a
+        pipe would stay open as long as anything it starts runs)."""
+        log = os.path.join(self.root, "log-%d" % len(self.procs))
+        with open(log + ".out", "wb") as out, open(log + ".err", "wb") as err:
+            proc = subprocess.Popen(argv, env=self.env, start_new_session=True,
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        proc.log = log
         self.procs.append(proc)
         return proc
 
     def run(self, argv):
         """Runs a program that ends by itself; returns its stderr."""
         proc = self.start(argv)
-        _, err = proc.communicate(timeout=WAIT)
-        return err.decode(errors="replace")
+        proc.wait(timeout=WAIT)
+        return read(proc.log + ".err", "rb").decode(errors="replace")
 
     def clean_up(self):
         for proc in self.procs:
@@ -173,7 +179,16 @@ class Home:
                 os.killpg(proc.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-            proc.communicate()
+            proc.wait()
+        # What those started in turn (a desktop start, the second uninstall stage) may
+        # have left running from this home.
+        for pid in [int(p) for p in os.listdir("/proc") if p.isdigit()]:
+            exe = exe_of(pid)
+            if exe and exe.startswith(self.root + "/"):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
     def snapshot(self):
         # GTK and GLib keep caches of their own; they are not the launcher's files.
@@ -195,7 +210,7 @@ class Home:
                  and os.path.getsize(self.installed) == size)
         if proc.poll() is None:
             os.killpg(proc.pid, signal.SIGTERM)
-        proc.communicate(timeout=WAIT)
+        proc.wait(timeout=WAIT)
 
 
 def find_window(title):
@@ -284,7 +299,7 @@ class InstallTest(unittest.TestCase):
                                                                                DESKTOP_ENTRY)))
         wait_for("the uninstall entry rewritten",
                  lambda: os.stat(uninstall_entry).st_ino != before)
-        gio.communicate(timeout=WAIT)
+        gio.wait(timeout=WAIT)
         self.check_entries(h.installed)
         # The installed launcher started itself: it is not copied again.
         self.assertEqual(os.stat(h.installed).st_ino, installed.st_ino)
@@ -338,7 +353,7 @@ class UninstallTest(unittest.TestCase):
         before = h.snapshot()
         proc = h.start([h.installed, "-u"])
         answer_question(ANSWER_CANCEL)
-        proc.communicate(timeout=WAIT)
+        proc.wait(timeout=WAIT)
         self.assertEqual(h.snapshot(), before)
         self.assertFalse(os.path.exists(h.uninstaller))
         self.assertEqual(pids_running(h.uninstaller), [])
@@ -353,7 +368,7 @@ class UninstallTest(unittest.TestCase):
         wait_for("the launcher removed", lambda: not os.path.exists(h.installed)
                  and not os.path.exists(h.res) and not os.path.exists(h.group))
         wait_for("the second stage to end", lambda: not pids_running(h.uninstaller))
-        gio.communicate(timeout=WAIT)
+        gio.wait(timeout=WAIT)
 
         rel = lambda p: os.path.relpath(p, h.home)
         removed = {rel(h.installed), rel(h.res) + "/", rel(h.group) + "/",

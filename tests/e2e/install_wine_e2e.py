@@ -45,6 +45,7 @@ class Prefix:
         }
         port = common.closed_port()
         self.env["QELMAR_SITE_URL"] = self.env["QELMAR_API_URL"] = "http://127.0.0.1:%d" % port
+        self.root = root
         self.procs = []
         subprocess.run(["wineboot", "-i"], env=self.env, capture_output=True, timeout=300)
         self.wait_idle()
@@ -63,8 +64,12 @@ class Prefix:
         self.uninstaller = os.path.join(self.roaming, "cache", "zrsomutmpu.exe")
 
     def start(self, args):
-        proc = subprocess.Popen(["wine"] + args, env=self.env, start_new_session=True,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        """Starts a Windows program; its output goes to files (a pipe would stay open as
+        long as anything it starts runs)."""
+        log = os.path.join(self.root, "log-%d" % len(self.procs))
+        with open(log + ".out", "wb") as out, open(log + ".err", "wb") as err:
+            proc = subprocess.Popen(["wine"] + args, env=self.env, start_new_session=True,
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.procs.append(proc)
         return proc
 
@@ -79,7 +84,7 @@ class Prefix:
                 os.killpg(proc.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-            proc.communicate()
+            proc.wait()
         subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
 
     def snapshot(self):
@@ -120,7 +125,7 @@ class WineInstallTest(unittest.TestCase):
                  and os.path.getsize(p.installed) == size)
         if proc.poll() is None:
             os.killpg(proc.pid, signal.SIGTERM)
-        proc.communicate(timeout=WAIT)
+        proc.wait(timeout=WAIT)
         p.wait_idle()
 
         self.assertEqual(read(p.installed, "rb"), read(os.path.join(games, "qelmar.exe"), "rb"))
@@ -138,7 +143,7 @@ class WineInstallTest(unittest.TestCase):
         before = p.snapshot()
         proc = p.start([p.installed_win, "-u"])
         self.answer(["Escape"])
-        proc.communicate(timeout=WAIT)
+        proc.wait(timeout=WAIT)
         p.wait_idle()
         self.assertEqual(p.snapshot(), before)
         self.assertFalse(os.path.exists(p.uninstaller))
@@ -149,7 +154,7 @@ class WineInstallTest(unittest.TestCase):
         before = p.snapshot()
         proc = p.start([p.installed_win, "-u"])
         self.answer(["Return"])
-        proc.communicate(timeout=WAIT)
+        proc.wait(timeout=WAIT)
         wait_for("the launcher removed", lambda: not os.path.exists(p.installed)
                  and not os.path.exists(p.res) and not os.path.exists(p.group))
         p.wait_idle()
