@@ -70,8 +70,7 @@ bool CreateShortcut(const std::string& target, const std::string& arguments,
                      path.c_str());
         return false;
     }
-    const std::string text =
-        desktopentry::Text(name, target, SplitArguments(arguments), icon);
+    const std::string text = desktopentry::Text(name, target, SplitArguments(arguments), icon);
     if (!WriteExecutableAtomically(path, text)) {
         std::fprintf(stderr, "qelmar: shortcut %s not written: %s\n", path.c_str(),
                      std::strerror(errno));

@@ -62,16 +62,8 @@ mode_t ModeOf(const std::string& path) {
 
 // Folder names a player's home may hold; the launcher must come out of each entry whole.
 const char* const kTrickyFolders[] = {
-    "plain",
-    "with blank",
-    "say \"hi\"",
-    "back\\slash",
-    "100%",
-    "$HOME`id`",
-    "it's;#&|<>~*?()=",
-    "下载 游戏",
-    "new\nline\ttab",
-    " leading",
+    "plain",     "with blank",       "say \"hi\"", "back\\slash",    "100%",
+    "$HOME`id`", "it's;#&|<>~*?()=", "下载 游戏",  "new\nline\ttab", " leading",
 };
 
 TEST(DesktopEntryLinux, GLibStartsTheLauncherFromTrickyFolders) {
@@ -142,8 +134,9 @@ TEST(DesktopEntryLinux, TheDesktopFolderComesFromUserDirs) {
     const std::string config = std::getenv("XDG_CONFIG_HOME");
     const std::string home = std::getenv("HOME");
     test::MakeFolders(config);
-    test::WriteBytes(config + "/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
-                                                 "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
+    test::WriteBytes(config + "/user-dirs.dirs",
+                     "# written by xdg-user-dirs-update\n"
+                     "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
     test::MakeFolders(home + "/桌面");
     InstallLauncher();
     EXPECT_TRUE(FileExists(home + "/桌面/Brisel《Qelmar》.desktop"));
@@ -170,7 +163,8 @@ TEST(TrashLinux, DeletedItemsGoToTheTrashWithTheirRecord) {
 }
 
 TEST(TrashLinux, WhereTheVolumeHasNoTrashItemsAreDeleted) {
-    struct stat shm {}, home {};
+    struct stat shm {
+    }, home{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(AppDataFolder().c_str(), &home) != 0 ||
         shm.st_dev == home.st_dev)
         GTEST_SKIP() << "no volume apart from the home folder's";

@@ -52,11 +52,11 @@ TEST(InstalledCopy, VersionsCompareComponentByComponent) {
 }
 
 TEST(InstalledCopy, RefreshFollowsTheVersionRuleOnRealLaunchers) {
-    const std::string v1 = test::Bin("qelmar");                        // 1.0.0.0
-    const std::string v2 = test::Bin("fixture_install_v2_0_0_0");      // 2.0.0.0
-    const std::string v10 = test::Bin("fixture_install_v1_0_0_10");    // 1.0.0.10
-    const std::string plain = test::Bin("fixture_plain");              // no version block
-    const std::string helper = test::Bin("fixture_install_helper");    // 1.0.0.0 too
+    const std::string v1 = test::Bin("qelmar");                      // 1.0.0.0
+    const std::string v2 = test::Bin("fixture_install_v2_0_0_0");    // 2.0.0.0
+    const std::string v10 = test::Bin("fixture_install_v1_0_0_10");  // 1.0.0.10
+    const std::string plain = test::Bin("fixture_plain");            // no version block
+    const std::string helper = test::Bin("fixture_install_helper");  // 1.0.0.0 too
     ASSERT_EQ(GetFileVersionText(v10), "1.0.0.10");
     ASSERT_EQ(GetFileVersionText(v2), "2.0.0.0");
     const struct {
@@ -64,9 +64,9 @@ TEST(InstalledCopy, RefreshFollowsTheVersionRuleOnRealLaunchers) {
         std::string running;
         bool copied;
     } cases[] = {
-        {"", v1, true},     {plain, v1, true},  {v1, helper, false}, {v1, v2, true},
-        {v2, v10, false},   {v10, v2, true},    {v1, v10, true},     {v2, v1, false},
-        {v1, plain, false},
+        {"", v1, true},  {plain, v1, true}, {v1, helper, false},
+        {v1, v2, true},  {v2, v10, false},  {v10, v2, true},
+        {v1, v10, true}, {v2, v1, false},   {v1, plain, false},
     };
     for (const auto& c : cases) {
         ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(false));
@@ -96,8 +96,8 @@ TEST(InstalledCopy, AFailedCopyLeavesTheTargetAlone) {
     const std::string target = DataFolderPath() + kSep + "qelmar" + kExe;
     test::WriteBytes(target, "old launcher");
     EXPECT_FALSE(CopyFileAtomically(DataFolderPath() + kSep + "missing" + kExe, target));
-    EXPECT_FALSE(CopyFileAtomically(test::Bin("qelmar"), DataFolderPath() + kSep + "no" + kSep +
-                                                             "such" + kSep + "folder"));
+    EXPECT_FALSE(CopyFileAtomically(
+        test::Bin("qelmar"), DataFolderPath() + kSep + "no" + kSep + "such" + kSep + "folder"));
     EXPECT_EQ(test::ReadBytes(target), "old launcher");
     EXPECT_EQ(test::Tree(DataFolderPath()), std::set<std::string>{"qelmar" + kExe});
 }
@@ -110,7 +110,8 @@ TEST(DesktopEntry, ExecQuotesTheTargetAndEscapesForTheFile) {
         std::vector<std::string> arguments;
         std::string exec;
     } cases[] = {
-        {"/home/u/.local/share/plenk/somu/qelmar", {"1"},
+        {"/home/u/.local/share/plenk/somu/qelmar",
+         {"1"},
          R"("/home/u/.local/share/plenk/somu/qelmar" 1)"},
         {"/home/a b/qelmar", {"-u"}, R"("/home/a b/qelmar" -u)"},
         {"/h/say \"hi\"/q", {"1"}, R"("/h/say \\"hi\\"/q" 1)"},
@@ -125,20 +126,20 @@ TEST(DesktopEntry, ExecQuotesTheTargetAndEscapesForTheFile) {
         {"/q", {"a b", "", "50%", "x\"y", "plain"}, R"("/q" "a b" "" 50%% "x\\"y" plain)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(desktopentry::EscapeValue(desktopentry::ExecLine(c.target, c.arguments)),
-                  c.exec)
+        EXPECT_EQ(desktopentry::EscapeValue(desktopentry::ExecLine(c.target, c.arguments)), c.exec)
             << c.target;
 }
 
 TEST(DesktopEntry, WholeEntry) {
-    EXPECT_EQ(desktopentry::Text("卸载-Qelmar", "/d/a b/qelmar", {"-u"}, "/d/a b/res/uninstall.ico"),
-              "[Desktop Entry]\n"
-              "Version=1.0\n"
-              "Type=Application\n"
-              "Name=卸载-Qelmar\n"
-              "Exec=\"/d/a b/qelmar\" -u\n"
-              "Icon=/d/a b/res/uninstall.ico\n"
-              "Terminal=false\n");
+    EXPECT_EQ(
+        desktopentry::Text("卸载-Qelmar", "/d/a b/qelmar", {"-u"}, "/d/a b/res/uninstall.ico"),
+        "[Desktop Entry]\n"
+        "Version=1.0\n"
+        "Type=Application\n"
+        "Name=卸载-Qelmar\n"
+        "Exec=\"/d/a b/qelmar\" -u\n"
+        "Icon=/d/a b/res/uninstall.ico\n"
+        "Terminal=false\n");
     EXPECT_EQ(desktopentry::Text(" Q\\", "/q", {"1"}, ""),
               "[Desktop Entry]\nVersion=1.0\nType=Application\nName=\\sQ\\\\\n"
               "Exec=\"/q\" 1\nTerminal=false\n");
@@ -159,7 +160,8 @@ TEST(Install, FirstStartOnACleanAccount) {
     EXPECT_EQ(test::Tree(DesktopFolder(), test::kDesktopSkip), desktop);
 
     const std::string installed = InstalledLauncherPath();
-    EXPECT_EQ(installed, AppDataFolder() + kSep + "plenk" + kSep + "somu" + kSep + "core_tests" + kExe);
+    EXPECT_EQ(installed,
+              AppDataFolder() + kSep + "plenk" + kSep + "somu" + kSep + "core_tests" + kExe);
     EXPECT_EQ(test::ReadBytes(installed), test::ReadBytes(RunningProgramPath()));
     EXPECT_EQ(ReadSetting("Setting", "start", ""), "1001");
     EXPECT_TRUE(FileExists(ResFolderPath() + kSep + "uninstall.ico"));
@@ -235,7 +237,7 @@ TEST(IsFolderEmpty, OnlyAnEmptyOrMissingFolder) {
         std::string name;
         bool empty;
     } cases[] = {
-        {"empty", true},       {"missing", true},      {"with file", false},
+        {"empty", true},        {"missing", true},      {"with file", false},
         {"with hidden", false}, {"with folder", false}, {"file.txt", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsFolderEmpty(d + c.name), c.empty) << c.name;
@@ -290,8 +292,8 @@ std::string InstallForUninstall() {
     test::WriteBytes(ResFolderPath() + kSep + "skin" + kSep + "a.png", "png");
     test::MakeFolders(StartMenuGroupFolder());
     CreateShortcut(launcher, "1", DesktopFolder(), DesktopShortcutName(), false);
-    CreateShortcut(launcher, "1", StartMenuGroupFolder(), "Qelmar" + std::string(kShortcutExtension),
-                   false);
+    CreateShortcut(launcher, "1", StartMenuGroupFolder(),
+                   "Qelmar" + std::string(kShortcutExtension), false);
     CreateShortcut(launcher, "-u", StartMenuGroupFolder(),
                    "卸载-Qelmar" + std::string(kShortcutExtension), true);
     // The player's own things, and what the uninstall leaves by design.
@@ -320,7 +322,8 @@ TEST(Uninstall, SecondStageRemovesItsOwnAndNothingElse) {
     for (const auto& c : cases) {
         ASSERT_NO_FATAL_FAILURE(test::ResetInstallPlaces());
         const std::string launcher = InstallForUninstall();
-        if (!c.extraFile.empty()) test::WriteBytes(StartMenuBrandFolder() + kSep + c.extraFile, "x");
+        if (!c.extraFile.empty())
+            test::WriteBytes(StartMenuBrandFolder() + kSep + c.extraFile, "x");
         // The menu lies under the application data folder on both editions.
         const std::string appData = AppDataFolder();
         std::set<std::string> expected = test::Tree(appData, test::kAppDataSkip);

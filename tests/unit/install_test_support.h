@@ -44,7 +44,9 @@ inline bool InSandbox() {
 }
 
 // Files the tests put on the desktop beside the launcher's shortcut.
-inline std::string DesktopOtherFile() { return DesktopFolder() + kSep + "other" + kShortcutExtension; }
+inline std::string DesktopOtherFile() {
+    return DesktopFolder() + kSep + "other" + kShortcutExtension;
+}
 
 // Top-level names left out when a test compares the desktop: under Wine the desktop is
 // the home folder itself, which also holds the trash.

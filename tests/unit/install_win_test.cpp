@@ -1,5 +1,6 @@
 // Windows edition of the install step: shell links read back through the shell.
 #include <windows.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
