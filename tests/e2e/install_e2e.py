@@ -310,6 +310,25 @@ class InstallTest(unittest.TestCase):
         h.run([os.path.join(BIN, "install_probe")])
         self.assertEqual(read(os.path.join(h.desktop, DESKTOP_ENTRY)), mine)
 
+    def test_entries_are_trusted_where_a_desktop_session_runs(self):
+        """With a session bus, the desktop's metadata store marks the entries trusted
+        (GNOME starts desktop launchers only then)."""
+        h = self.h
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               env=h.env, stdout=subprocess.PIPE, text=True)
+        try:
+            h.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+            h.run([os.path.join(BIN, "install_probe")])
+            for entry in (os.path.join(h.desktop, DESKTOP_ENTRY),
+                          os.path.join(h.group, UNINSTALL_ENTRY)):
+                info = subprocess.run(["gio", "info", "-a", "metadata::trusted", entry],
+                                      env=h.env, capture_output=True, text=True).stdout
+                self.assertIn("metadata::trusted: true", info, entry)
+        finally:
+            bus.terminate()
+            bus.wait(timeout=WAIT)
+            bus.stdout.close()
+
     def test_newer_launcher_replaces_the_installed_one_older_leaves_it(self):
         h = self.h
         elsewhere = {}
