@@ -37,13 +37,20 @@ TEST(ProcessLinux, RunningPathSurvivesReplacingTheFile) {
     }
     close(toChild[0]);
     close(fromChild[1]);
+    char buf[4096];
+    std::string out;
+    while (out.find('\n') == std::string::npos) {  // running the old file now
+        ssize_t n = read(fromChild[0], buf, sizeof(buf));
+        ASSERT_GT(n, 0);
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ASSERT_EQ(out, "ready\n");
+    out.clear();
     const std::string replacement = program + ".new";
     std::filesystem::copy_file(fixture, replacement);
     std::filesystem::rename(replacement, program);
     ASSERT_EQ(write(toChild[1], "go\n", 3), 3);
     close(toChild[1]);
-    char buf[4096];
-    std::string out;
     for (ssize_t n; (n = read(fromChild[0], buf, sizeof(buf))) > 0;) out.append(buf, n);
     close(fromChild[0]);
     int status = 0;
