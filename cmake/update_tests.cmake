@@ -53,9 +53,13 @@ if(WIN32)
   set_tests_properties(update_handover_e2e PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}")
   add_dependencies(update_tests spawn_job)
 else()
+  # Under Xvfb with the demo web site (tests/e2e/harness.py): a normal start shows the
+  # login window.
   add_test(NAME update_handover_e2e
     COMMAND ${QELMAR_PYTHON} ${update_e2e} --edition linux --bin ${CMAKE_BINARY_DIR}/bin
             --key ${QELMAR_UPDATE_TEST_SIGNING_KEY})
+  set_tests_properties(update_handover_e2e PROPERTIES LABELS e2e TIMEOUT 900
+    ENVIRONMENT "QELMAR_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endif()
 # It needs a key to sign the new launcher with.
 if(NOT QELMAR_UPDATE_TEST_SIGNING_KEY)

@@ -19,7 +19,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps openbox trayer imagemagick
   python3 python3-pil
   fonts-wqy-microhei fonts-liberation fonts-dejavu-core
-  desktop-file-utils gvfs
+  desktop-file-utils gvfs libglib2.0-bin
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -16,7 +17,16 @@ std::string RunningProgramPath() {
     char buf[PATH_MAX + 1];
     ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
     if (n <= 0) return std::string();
-    return std::string(buf, static_cast<size_t>(n));
+    std::string path(buf, static_cast<size_t>(n));
+    // Once the program file has been replaced (an update, a newer install), the kernel
+    // names the old file "<path> (deleted)"; the launcher still means the path itself.
+    const std::string deleted = " (deleted)";
+    struct stat st;
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0 &&
+        ::stat(path.c_str(), &st) != 0)
+        path.resize(path.size() - deleted.size());
+    return path;
 }
 
 bool StartProcess(const std::string& program, const std::vector<std::string>& words) {

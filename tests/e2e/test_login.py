@@ -262,8 +262,18 @@ class LoginWindowTest(harness.TestCase):
         # The window manager's close (Alt+F4) asks the same; OK ends the launcher.
         s.move(win.x + 200, win.y + 200)
         s.focus(win)
-        s.key("alt+F4")
-        box = s.find_window(CLOSE_CAPTION)
+        s.wait_active(win)
+        # A key sent while the machine is busy can go astray before the window manager
+        # sees it; the same press again is harmless while no box is up.
+        box = None
+        for _ in range(3):
+            s.key("alt+F4")
+            try:
+                box = s.find_window(CLOSE_CAPTION, timeout=10)
+                break
+            except harness.HarnessError:
+                s.focus(win)
+        self.assertIsNotNone(box, "Alt+F4 never asked the close question")
         s.screenshot("alt-f4-question")
         s.click(box.x + 77, box.y + 83)    # OK
         self.assertEqual(self.app.wait_exit(), 0, self.app.errors())

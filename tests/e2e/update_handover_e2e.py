@@ -7,10 +7,19 @@
 A launcher (1.0.0.0) asks a real interface server on loopback, downloads the
 second build of the same program (2.0.0.0, signed with the test key), starts it
 with "-d", which replaces the installed launcher and starts it; that one finds
-itself current. The Windows edition runs under Wine (WINEPREFIX from the
-environment); its command lines are set exactly with spawn_job.exe, which also
-waits for every process of the chain. On Linux the harness becomes a subreaper
-and waits for the chain's process group.
+itself current.
+
+Linux edition: the launchers run on Xvfb with the demo web site (harness.py). A
+normal start shows the login window and runs the update when the login page has
+first loaded, so the test watches the windows (whose process shows which one,
+and that its page appears), waits for the update log's lines, and ends the
+launcher that stays (its close button, or its process group). Every launcher of
+a chain keeps the first one's process group; the test process is their
+subreaper, so it reaps them all and knows when none is left.
+
+Windows edition, under Wine (WINEPREFIX from the environment): a normal start
+does the install and the update without windows and ends. The command lines are
+set exactly with spawn_job.exe, which also waits for every process of the chain.
 """
 
 import argparse
@@ -36,6 +45,16 @@ SERVER = os.path.join(ROOT, "tools", "demo_site", "interface_server.py")
 SIGN = os.path.join(ROOT, "tools", "demo_site", "sign.sh")
 RULE = "=" * 21
 ARGS = None
+
+sys.path.insert(0, HERE)
+import harness  # noqa: E402
+
+CLOSE_BUTTON = (642, 12)   # middle of the login window's close button, in the window
+CLOSE_CAPTION = "关闭提示"
+CLOSE_OK = (77, 83)        # the OK button of the close question, in the box
+# Bounds on waits for things that happen on their own; a launcher on a busy machine needs
+# a while to bring up its window and web engine.
+LIMIT = 120
 
 
 def md5(data):
@@ -64,6 +83,24 @@ def log_messages(path):
     return parts[1:]
 
 
+def become_subreaper():
+    """Orphaned descendants (a launcher started by one that has ended) become this
+    process's children, so that it can wait for them."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_CHILD_SUBREAPER = 36
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def program_of(pid):
+    """The file a process runs (its path when it started), or None when it is gone."""
+    try:
+        path = os.readlink("/proc/%d/exe" % pid)
+    except OSError:
+        return None
+    return path[:-len(" (deleted)")] if path.endswith(" (deleted)") else path
+
+
 class Edition:
     """Where the launcher keeps its files and how its processes are run."""
 
@@ -80,15 +117,8 @@ class Edition:
             self.appdata = os.path.join(users[0], "AppData", "Roaming")
             self.drive_c = os.path.join(prefix, "drive_c")
         else:
-            # Blanks in every launcher path.
+            # Blanks in every launcher path (XDG_DATA_HOME of the sessions).
             self.appdata = os.path.join(work, "data home")
-            self.env["XDG_DATA_HOME"] = self.appdata
-            self.env["HOME"] = os.path.join(work, "home")
-            os.makedirs(self.env["HOME"], exist_ok=True)
-            libc = ctypes.CDLL(None, use_errno=True)
-            PR_SET_CHILD_SUBREAPER = 36
-            if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-                raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
         self.sep = "\\" if self.windows else "/"
         self.data = os.path.join(self.appdata, "plenk", "somu")
         self.log = os.path.join(self.data, "res", "update.log")
@@ -106,51 +136,157 @@ class Edition:
         return "Z:" + path.replace("/", "\\")
 
     def run(self, program, line=None, kill_glob=None, timeout=60):
-        """Runs `program` with the command line `line` (None: none of its own) and waits
-        for it and every launcher process it starts. ("exit", code of the first process),
-        ("killed", None) once a file matching `kill_glob` appeared, or ("timeout", None)."""
-        if self.windows:
-            env = dict(self.env)
-            env.pop("QELMAR_SPAWN_LINE", None)
-            if line is not None:
-                env["QELMAR_SPAWN_LINE"] = line
-            cmd = ["wine", ARGS.spawn, str(timeout * 1000), self.native(program)]
-            if kill_glob:
-                cmd.append(self.native(kill_glob))
-            out = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 timeout=timeout + 60).stdout.decode(errors="replace")
-            m = re.search(r"^(exit (\d+)|killed|timeout)\s*$", out, re.M)
-            assert m, "spawn_job said %r" % out
-            if m.group(2) is not None:
-                return "exit", int(m.group(2))
-            return m.group(1), None
-        # Linux: the words of the line are the arguments; the launcher joins them again.
-        args = [program] + ([line] if line else [])
-        proc = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                start_new_session=True)
-        group = proc.pid
-        deadline = time.monotonic() + timeout
-        outcome, first = None, None
+        """Windows edition: runs `program` with the command line `line` (None: none of its
+        own) and waits for it and every launcher process it starts. ("exit", code of the
+        first process), ("killed", None) once a file matching `kill_glob` appeared, or
+        ("timeout", None)."""
+        assert self.windows
+        env = dict(self.env)
+        env.pop("QELMAR_SPAWN_LINE", None)
+        if line is not None:
+            env["QELMAR_SPAWN_LINE"] = line
+        cmd = ["wine", ARGS.spawn, str(timeout * 1000), self.native(program)]
+        if kill_glob:
+            cmd.append(self.native(kill_glob))
+        out = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             timeout=timeout + 60).stdout.decode(errors="replace")
+        m = re.search(r"^(exit (\d+)|killed|timeout)\s*$", out, re.M)
+        assert m, "spawn_job said %r" % out
+        if m.group(2) is not None:
+            return "exit", int(m.group(2))
+        return m.group(1), None
+
+
+class Chain:
+    """Linux edition: a launcher started by the test on the session's X server, and every
+    process it starts (the launchers it hands over to, their web engine's processes),
+    which all keep its process group."""
+
+    def __init__(self, session, name, program, line=None, env=None):
+        self.s = session
+        # The words of the line are the arguments; the launcher joins them again.
+        self.proc = session.start(name, [program] + ([line] if line else []), env)
+        self.group = self.proc.pid
+        self.exits = {}  # pid -> exit code of every process of the group reaped so far
+
+    def reap(self):
+        """Collects the ended processes of the group; False once none is left."""
         while True:
-            if outcome is None and kill_glob and glob.glob(glob.escape(kill_glob[:-1]) + "*"):
-                os.killpg(group, signal.SIGKILL)
-                outcome = "killed"
-            if outcome is None and time.monotonic() > deadline:
-                os.killpg(group, signal.SIGKILL)
-                outcome = "timeout"
             try:
-                pid, status = os.waitpid(-group, os.WNOHANG)
+                pid, status = os.waitpid(-self.group, os.WNOHANG)
             except ChildProcessError:
-                break
+                self.proc.popen.poll()
+                return False
             if pid == 0:
-                time.sleep(0.0002 if kill_glob else 0.01)
+                return True
+            code = os.waitstatus_to_exitcode(status)
+            self.exits[pid] = code
+            if pid == self.proc.pid:
+                self.proc.popen.returncode = code
+
+    def first_exit(self, timeout=LIMIT):
+        """The exit code of the process the test started, once it has ended."""
+        self.s.wait_until(lambda: (self.reap(), self.proc.popen.poll() is not None)[1],
+                          "%s to end" % self.proc.name, timeout)
+        return self.proc.popen.returncode
+
+    def launchers(self):
+        """(pid, program) of the running launchers of the group: its processes that do not
+        run a program of the system (the web engine's)."""
+        self.reap()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
                 continue
-            if pid == proc.pid:
-                first = os.waitstatus_to_exitcode(status)
-                proc.returncode = first
-        return (outcome, None) if outcome else ("exit", first)
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            # After the name: state, ppid, pgrp.
+            if int(fields[2]) != self.group or fields[0] == "Z":
+                continue
+            path = program_of(int(entry))
+            if path and not path.startswith("/usr/"):
+                found.append((int(entry), path))
+        return found
+
+    def login_window(self, program, timeout=LIMIT):
+        """The login window of the launcher that runs `program`: (window, pid)."""
+        found, others = [], []
+
+        def shown():
+            self.reap()
+            others.clear()
+            for win in self.s.windows(harness.LOGIN_TITLE):
+                out = self.s.run_x(["xprop", "-id", str(win.id), "_NET_WM_PID"], check=False)
+                m = re.search(r"= (\d+)", out)
+                owner = program_of(int(m.group(1))) if m else None
+                if owner == program:
+                    found.append((win, int(m.group(1))))
+                    return True
+                others.append(owner)
+            return False
+        try:
+            self.s.wait_until(shown, "a login window of %s" % program, timeout)
+        except harness.HarnessError as e:
+            raise AssertionError("%s; login windows of: %r" % (e, others))
+        return found[0]
+
+    def login_page(self, program, timeout=LIMIT):
+        """The login window of the launcher that runs `program`, once its page shows."""
+        win, pid = self.login_window(program, timeout)
+        self.s.wait_until(lambda: harness.page_shown(self.s.screenshot(), win.refresh()),
+                          "the login page of %s to show" % program, timeout)
+        return win, pid
+
+    def wait_log(self, path, lines, timeout=LIMIT):
+        """Waits until the update log holds exactly `lines`."""
+        seen = []
+
+        def complete():
+            self.reap()
+            seen[:] = [log_messages(path)]
+            return seen[0] == lines
+        try:
+            self.s.wait_until(complete, "the update log's %d lines" % len(lines), timeout)
+        except harness.HarnessError as e:
+            raise AssertionError("%s\nlog: %r\nwanted: %r" % (e, seen[0], lines))
+
+    def close(self, win):
+        """Closes the login window as a player does: close button, then OK."""
+        self.s.click(win.x + CLOSE_BUTTON[0], win.y + CLOSE_BUTTON[1])
+        box = self.s.find_window(CLOSE_CAPTION, LIMIT)
+        self.s.click(box.x + CLOSE_OK[0], box.y + CLOSE_OK[1])
+
+    def wait_gone(self, timeout=LIMIT):
+        """Waits until no process of the group is left."""
+        self.s.wait_until(lambda: not self.reap(), "every process of %s to end" % self.proc.name,
+                          timeout)
+
+    def end(self):
+        """Ends every process of the group and waits for them."""
+        try:
+            os.killpg(self.group, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.wait_gone()
+
+    def kill_when(self, pattern, timeout=LIMIT):
+        """Ends the group as soon as a file matching `pattern` exists: "killed", or "exit"
+        when the group ended first, or "timeout"."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if glob.glob(pattern):
+                self.end()
+                return "killed"
+            if not self.reap():
+                return "exit"
+            if time.monotonic() > deadline:
+                self.end()
+                return "timeout"
+            time.sleep(0.0002)
 
 
 class Server:
@@ -205,19 +341,20 @@ class Server:
                 self.proc.wait()
 
 
-class HandOver(unittest.TestCase):
+class HandOver(harness.TestCase):
 
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="qelmar-update-e2e-")
         cls.ed = Edition(cls.work)
+        if not cls.ed.windows:
+            become_subreaper()
         cls.server = Server(cls.work)
         cls.ed.env["QELMAR_API_URL"] = cls.server.url
         cls.v1 = read(os.path.join(ARGS.bin, "qelmar" + cls.ed.exe))
         cls.v2 = read(os.path.join(ARGS.bin, "qelmar_v2" + cls.ed.exe))
         assert cls.v1 and cls.v2 and cls.v1 != cls.v2
         cls.server.offer(cls.ed.name, cls.v2)
-        cls.download = "%s/download/%s" % (cls.server.url, cls.ed.name)
 
     @classmethod
     def tearDownClass(cls):
@@ -225,6 +362,18 @@ class HandOver(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def setUp(self):
+        self.runs = 0
+        self.api = self.server.url  # the interface server as the launchers know it
+        if not self.ed.windows:
+            # Xvfb and the demo web site (its login page); the launchers' data in a folder
+            # with a blank in its name, and the test's own interface server.
+            self.s = self.session()
+            self.s.env["XDG_DATA_HOME"] = self.ed.appdata
+            self.s.env["QELMAR_API_URL"] = self.server.url
+        self.reset()
+
+    def reset(self):
+        """A data folder holding the installed launcher 1.0.0.0, no update cache."""
         ed = self.ed
         shutil.rmtree(os.path.join(ed.appdata, "plenk"), ignore_errors=True)
         shutil.rmtree(ed.cache, ignore_errors=True)
@@ -237,8 +386,14 @@ class HandOver(unittest.TestCase):
             f.write(data)
         os.chmod(path, 0o755)
 
+    def chain(self, program, line=None, api=None):
+        """Linux edition: starts a launcher on the session's X server."""
+        self.runs += 1
+        env = {"QELMAR_API_URL": api} if api else None
+        return Chain(self.s, "launcher-%d" % self.runs, program, line, env)
+
     def check_lines(self, version, reply="-1"):
-        lines = ["%s/clientversion.php?g=somu&v=%s" % (self.server.url, version),
+        lines = ["%s/clientversion.php?g=somu&v=%s" % (self.api, version),
                  "Http QueryInfoStatusCode:200", "Server response check version msg:" + reply]
         if reply == "-1":
             lines += ["Finish Update.", RULE]
@@ -261,15 +416,18 @@ class HandOver(unittest.TestCase):
         # the data folder, which updates the installed copy and not itself.
         for start in (ed.installed, elsewhere):
             with self.subTest(start=start):
-                self.setUp()
+                self.reset()
                 self.server.configure({"current_version": "2.0.0.0",
                                        "launcher_file": ed.name})
-                self.assertEqual(ed.run(start), ("exit", 0))
-                self.assertEqual(
-                    log_messages(ed.log),
-                    self.check_lines("1.0.0.0", self.download) +
-                    self.download_lines(self.download) + self.success_lines() +
-                    self.check_lines("2.0.0.0"))
+                if ed.windows:
+                    download = "%s/download/%s" % (self.api, ed.name)
+                    expected = (self.check_lines("1.0.0.0", download) +
+                                self.download_lines(download) + self.success_lines() +
+                                self.check_lines("2.0.0.0"))
+                    self.assertEqual(ed.run(start), ("exit", 0))
+                else:
+                    expected = self.linux_update_chain(start)
+                self.assertEqual(log_messages(ed.log), expected)
                 self.assertTrue(read(ed.installed) == self.v2, "installed launcher not replaced")
                 self.assertEqual(read(elsewhere), self.v1)
                 # The restarted launcher's set-up removed the temporary one.
@@ -277,29 +435,64 @@ class HandOver(unittest.TestCase):
                 self.assertEqual(self.server.checks(), ["1.0.0.0", "2.0.0.0"])
                 self.assertEqual(glob.glob(ed.installed + ".tmp-*"), [])
 
+    def linux_update_chain(self, start):
+        """Runs the update from the login window of the launcher at `start` to the login
+        window of the updated installed launcher, which the player then closes; the
+        update log's lines."""
+        ed = self.ed
+        # A's check is held until the test has seen A's window: A ends right after it.
+        gate = harness.GatedSite(self.server.url, ["/clientversion.php"])
+        self.addCleanup(gate.close)
+        self.api = gate.url
+        download = "%s/download/%s" % (self.api, ed.name)
+        expected = (self.check_lines("1.0.0.0", download) + self.download_lines(download) +
+                    self.success_lines() + self.check_lines("2.0.0.0"))
+        a = self.chain(start, api=gate.url)
+        win, pid = a.login_window(start)
+        self.assertEqual(pid, a.proc.pid)
+        # Its page has loaded and asks for the check, which waits at the gate.
+        self.s.wait_until(gate.held.is_set, "the first check", LIMIT)
+        self.s.screenshot("a-checking")
+        self.assertEqual(log_messages(ed.log), expected[:1])
+        gate.open()
+        # A downloads, starts B and ends; B replaces the installed launcher and starts C,
+        # whose own check finds it current.
+        a.wait_log(ed.log, expected)
+        self.assertEqual(a.first_exit(), 0)
+        win, c = a.login_page(ed.installed)
+        self.s.screenshot("c-login-page")
+        self.assertNotEqual(c, a.proc.pid)
+        self.assertEqual(a.launchers(), [(c, ed.installed)])
+        a.close(win)
+        a.wait_gone()
+        self.assertEqual(a.exits.get(c), 0)
+        return expected
+
     def test_bad_signature_hands_over_nothing(self):
         ed = self.ed
         for variant, reason in (("badsig", "the signature does not match"),
                                 ("nosig", "no signature: status 404")):
             with self.subTest(variant=variant):
-                self.setUp()
+                self.reset()
                 self.server.configure({"current_version": "2.0.0.0", "launcher_file": ed.name,
                                        "download_variant": variant})
-                url = "%s/download/%s/%s" % (self.server.url, variant, ed.name)
-                self.assertEqual(ed.run(ed.installed), ("exit", 0))
-                self.assertEqual(
-                    log_messages(ed.log),
-                    self.check_lines("1.0.0.0", url) + self.download_lines(url) +
-                    ["ERROR!Signature check failed,no hand-over:" + reason])
+                url = "%s/download/%s/%s" % (self.api, variant, ed.name)
+                expected = (self.check_lines("1.0.0.0", url) + self.download_lines(url) +
+                            ["ERROR!Signature check failed,no hand-over:" + reason])
+                if ed.windows:
+                    self.assertEqual(ed.run(ed.installed), ("exit", 0))
+                else:
+                    a = self.chain(ed.installed)
+                    a.wait_log(ed.log, expected)
+                    # The login goes on: the page shows, and no other launcher runs.
+                    win, pid = a.login_page(ed.installed)
+                    self.assertEqual(pid, a.proc.pid)
+                    self.assertEqual(a.launchers(), [(pid, ed.installed)])
+                    a.end()
+                self.assertEqual(log_messages(ed.log), expected)
                 self.assertTrue(read(ed.installed) == self.v1, "installed launcher changed")
                 self.assertFalse(os.path.exists(ed.temp))
                 self.assertEqual(self.server.checks(), ["1.0.0.0"])  # nothing was started
-
-    def start_b(self, line, kill_glob=None):
-        """Runs the new launcher from the update cache folder with `line`."""
-        ed = self.ed
-        self.install(ed.temp, self.v2)
-        return ed.run(ed.temp, line, kill_glob=kill_glob)
 
     def test_hand_over_command_lines(self):
         ed = self.ed
@@ -308,22 +501,39 @@ class HandOver(unittest.TestCase):
         missing = os.path.join(ed.data, "missing", ed.name)
         outside = os.path.join(self.work, "outside", ed.name)
         normal = self.check_lines("2.0.0.0")  # the new launcher's own normal start
+        # (name, command line, the file replaced, the log, the launcher that carries on)
         cases = [
-            ("just -d: a normal start", "-d", None, normal),
-            ("a target with blanks", "-d " + n(blank), blank, self.success_lines() + normal),
+            ("just -d: a normal start", "-d", None, normal, ed.temp),
+            ("a target with blanks", "-d " + n(blank), blank, self.success_lines() + normal,
+             blank),
             ("a letter where the blank belongs", "-dX" + n(ed.installed), ed.installed,
-             self.success_lines() + normal),
+             self.success_lines() + normal, ed.installed),
             ("a target in a missing folder", "-d " + n(missing), None,
-             ["Update failure.Error Code:3", RULE] + normal),
+             ["Update failure.Error Code:3", RULE] + normal, ed.temp),
             ("a target outside the data folder", "-d " + n(outside), None,
-             ["Update failure.Target not in data folder:" + n(outside), RULE] + normal),
+             ["Update failure.Target not in data folder:" + n(outside), RULE] + normal,
+             ed.temp),
         ]
-        for name, line, replaced, lines in cases:
+        for name, line, replaced, lines, runs_on in cases:
             with self.subTest(name):
-                self.setUp()
+                self.reset()
                 self.install(outside, self.v1)
                 self.server.configure({"body": "-1"})
-                self.assertEqual(self.start_b(line), ("exit", 0))
+                self.install(ed.temp, self.v2)
+                if ed.windows:
+                    self.assertEqual(ed.run(ed.temp, line), ("exit", 0))
+                else:
+                    b = self.chain(ed.temp, line)
+                    b.wait_log(ed.log, lines)
+                    # The launcher that carries on shows the login window and its page:
+                    # the new one started from the replaced file, or the temporary one.
+                    win, pid = b.login_page(runs_on)
+                    self.assertEqual(b.launchers(), [(pid, runs_on)])
+                    if runs_on == ed.temp:
+                        self.assertEqual(pid, b.proc.pid)
+                    else:
+                        self.assertEqual(b.first_exit(), 0)
+                    b.end()
                 self.assertEqual(log_messages(ed.log), lines)
                 if replaced:
                     self.assertTrue(read(replaced) == self.v2)
@@ -337,16 +547,25 @@ class HandOver(unittest.TestCase):
         # A new launcher large enough that its copy takes a while (trailing bytes do not
         # stop a program from running).
         big = self.v2 + bytes(256 << 20)
-        self.setUp()
         self.install(ed.temp, big)
-        outcome = ed.run(ed.temp, "-d " + ed.native(ed.installed),
-                         kill_glob=ed.installed + ".tmp-*")
-        self.assertEqual(outcome, ("killed", None))
+        line = "-d " + ed.native(ed.installed)
+        if ed.windows:
+            outcome = ed.run(ed.temp, line, kill_glob=ed.installed + ".tmp-*")[0]
+        else:
+            outcome = self.chain(ed.temp, line).kill_when(glob.escape(ed.installed) + ".tmp-*")
+        self.assertEqual(outcome, "killed")
         self.assertTrue(read(ed.installed) == self.v1, "the installed launcher was damaged")
         self.assertEqual(log_messages(ed.log), [])
         # And it still runs.
         self.server.configure({"body": "-1"})
-        self.assertEqual(ed.run(ed.installed), ("exit", 0))
+        if ed.windows:
+            self.assertEqual(ed.run(ed.installed), ("exit", 0))
+        else:
+            a = self.chain(ed.installed)
+            a.wait_log(ed.log, self.check_lines("1.0.0.0"))
+            win, pid = a.login_page(ed.installed)
+            self.assertEqual(pid, a.proc.pid)
+            a.end()
         self.assertEqual(log_messages(ed.log), self.check_lines("1.0.0.0"))
 
 

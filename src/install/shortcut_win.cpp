@@ -1,0 +1,84 @@
+#include <windows.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+
+#include "base/fileutil.h"
+#include "base/winstr.h"
+#include "install/shortcut.h"
+
+namespace qelmar {
+
+namespace {
+
+// Owns one reference to a COM interface.
+template <typename T>
+class ComRef {
+public:
+    ComRef() = default;
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ~ComRef() {
+        if (p_) p_->Release();
+    }
+    T* operator->() const { return p_; }
+    T* get() const { return p_; }
+    void** out() { return reinterpret_cast<void**>(&p_); }
+
+private:
+    T* p_ = nullptr;
+};
+
+// The link object needs COM on this thread. The launcher's UI thread already has it;
+// any other caller gets it for the duration of the call.
+class ComApartment {
+public:
+    ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment() {
+        if (entered_) CoUninitialize();
+    }
+
+private:
+    bool entered_;
+};
+
+}  // namespace
+
+bool CreateShortcut(const std::string& target, const std::string& arguments,
+                    const std::string& folder, const std::string& linkName, bool withIcon) {
+    ComApartment apartment;
+    ComRef<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.out())))
+        return false;
+    ComRef<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return false;
+
+    link->SetPath(Widen(target).c_str());
+    link->SetArguments(Widen(arguments).c_str());
+    link->SetDescription(L"");
+    if (withIcon) link->SetIconLocation(Widen(ShortcutIconPath(target)).c_str(), 0);
+    link->SetShowCmd(SW_SHOWNORMAL);
+
+    // Saved beside its place and moved over it, so a shortcut is never half written.
+    const std::string path = folder + "\\" + linkName;
+    const std::string tmp = TempSiblingPath(path);
+    if (FAILED(file->Save(Widen(tmp).c_str(), TRUE))) {
+        RemoveFile(tmp);
+        std::fprintf(stderr, "qelmar: shortcut %s not written\n", path.c_str());
+        return false;
+    }
+    if (!RenameOver(tmp, path)) {
+        RemoveFile(tmp);
+        std::fprintf(stderr, "qelmar: shortcut %s not written\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qelmar

@@ -1,0 +1,452 @@
+#!/usr/bin/python3
+"""Install and uninstall of the Linux edition, end to end.
+
+Real launcher processes run in a private home (HOME and the XDG folders under a fresh
+temporary folder) on a private Xvfb display; the uninstall question is answered with
+xdotool; desktop entries are started with `gio launch`, as a desktop starts them. What
+lands on disk is compared with what the launcher must leave there, file by file.
+
+Usage: install_e2e.py --bin <build>/bin
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BIN = ""
+DISPLAY = ""
+WAIT = 60  # seconds: the most any step may take before the test gives up on it
+
+GAME = "Qelmar"
+DESKTOP_ENTRY = "Brisel《Qelmar》.desktop"
+GAME_ENTRY = "Qelmar.desktop"
+UNINSTALL_ENTRY = "卸载-Qelmar.desktop"
+
+
+def wait_for(what, condition, timeout=WAIT):
+    """Polls `condition` until it holds; fails the test after `timeout` seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def closed_port():
+    """A loopback port nobody listens on: the launcher's servers are unreachable."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    with os.fdopen(read, "rb") as f:
+        while not number.endswith(b"\n"):
+            byte = f.read(1)
+            if not byte:
+                proc.kill()
+                raise RuntimeError("Xvfb did not start")
+            number += byte
+    return proc, ":" + number.decode().strip()
+
+
+def tree(root, skip=()):
+    """Every path under root, relative; folders end in '/'. Names in `skip` are left out
+    with everything under them."""
+    paths = set()
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if d not in skip]
+        rel = os.path.relpath(folder, root)
+        for d in dirs:
+            paths.add(os.path.normpath(os.path.join(rel, d)) + "/")
+        for f in files:
+            if f not in skip:
+                paths.add(os.path.normpath(os.path.join(rel, f)))
+    return paths
+
+
+def exe_of(pid):
+    try:
+        target = os.readlink("/proc/%d/exe" % pid)
+    except OSError:
+        return None
+    return target[:-len(" (deleted)")] if target.endswith(" (deleted)") else target
+
+
+def pids_running(path):
+    return [int(p) for p in os.listdir("/proc") if p.isdigit() and exe_of(int(p)) == path]
+
+
+def quote_exec(arg):
+    """The launcher's quoting of its program in Exec, as the Desktop Entry rules have it."""
+    quoted = '"'
+    for c in arg:
+        if c in '"`$\\':
+            quoted += "\\"
+        quoted += c + ("%" if c == "%" else "")
+    quoted += '"'
+    return quoted.replace("\\", "\\\\")
+
+
+def entry_text(name, target, argument, icon=None):
+    text = ("[Desktop Entry]\nVersion=1.0\nType=Application\nName=%s\nExec=%s %s\n"
+            % (name, quote_exec(target), argument))
+    if icon:
+        text += "Icon=%s\n" % icon
+    return text + "Terminal=false\n"
+
+
+def read(path, mode="r"):
+    with open(path, mode, **({} if "b" in mode else {"newline": ""})) as f:
+        return f.read()
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+class Home:
+    """A private home with the launcher's folders, and the launcher processes run in it."""
+
+    def __init__(self, root):
+        # Blanks and CJK in every path the launcher builds.
+        self.home = os.path.join(root, "玩家 home")
+        self.data_home = os.path.join(self.home, ".local", "share")
+        self.desktop = os.path.join(self.home, "Desktop")
+        self.menu = os.path.join(self.data_home, "applications")
+        self.group = os.path.join(self.menu, "Brisel", GAME)
+        self.data = os.path.join(self.data_home, "plenk", "somu")
+        self.res = os.path.join(self.data, "res")
+        self.installed = os.path.join(self.data, "qelmar")
+        self.uninstaller = os.path.join(self.data_home, "cache", "zrsomutmpu.exe")
+        self.trash = os.path.join(self.data_home, "Trash")
+        os.makedirs(self.desktop)
+        port = closed_port()
+        self.env = {
+            "PATH": "/usr/bin:/bin",
+            "HOME": self.home,
+            "XDG_DATA_HOME": self.data_home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "DISPLAY": DISPLAY,
+            "GDK_BACKEND": "x11",
+            "NO_AT_BRIDGE": "1",
+            "LANG": "C.UTF-8",
+            "QELMAR_SITE_URL": "http://127.0.0.1:%d" % port,
+            "QELMAR_API_URL": "http://127.0.0.1:%d" % port,
+        }
+        self.root = root
+        self.procs = []  # each leads a process group of its own, ended at clean-up
+
+    def start(self, argv):
+        """Starts a program in a process group of its own; its output goes to files (a
+        pipe would stay open as long as anything it starts runs)."""
+        log = os.path.join(self.root, "log-%d" % len(self.procs))
+        with open(log + ".out", "wb") as out, open(log + ".err", "wb") as err:
+            proc = subprocess.Popen(argv, env=self.env, start_new_session=True,
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        proc.log = log
+        self.procs.append(proc)
+        return proc
+
+    def run(self, argv):
+        """Runs a program that ends by itself; returns its stderr."""
+        proc = self.start(argv)
+        proc.wait(timeout=WAIT)
+        return read(proc.log + ".err", "rb").decode(errors="replace")
+
+    def clean_up(self):
+        for proc in self.procs:
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            proc.wait()
+        # What those started in turn (a desktop start, the second uninstall stage) may
+        # have left running from this home.
+        for pid in [int(p) for p in os.listdir("/proc") if p.isdigit()]:
+            exe = exe_of(pid)
+            if exe and exe.startswith(self.root + "/"):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+
+    def snapshot(self):
+        # GTK and GLib keep caches of their own; they are not the launcher's files.
+        return tree(self.home, skip=(".cache",))
+
+    def put_launcher_elsewhere(self, program, folder="下载 目录"):
+        path = os.path.join(self.home, folder, "qelmar")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copy2(os.path.join(BIN, program), path)
+        return path
+
+    def first_start(self, launcher):
+        """Starts the launcher as a player does the first time and waits until it has
+        installed itself (the installed copy is its last step), then ends it if it still
+        runs (with its windows it runs until the player quits)."""
+        proc = self.start([launcher])
+        size = os.path.getsize(launcher)
+        wait_for("the installed copy", lambda: os.path.isfile(self.installed)
+                 and os.path.getsize(self.installed) == size)
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(timeout=WAIT)
+
+
+def find_window(title):
+    """The id of a window of the display with exactly this title, or None."""
+    env = dict(os.environ, DISPLAY=DISPLAY, LANG="C.UTF-8")
+    ids = subprocess.run(["xdotool", "search", "--name", "."], env=env,
+                         capture_output=True, text=True).stdout.split()
+    for wid in ids:
+        name = subprocess.run(["xdotool", "getwindowname", wid], env=env,
+                              capture_output=True, text=True).stdout.rstrip("\n")
+        if name == title:
+            return wid
+    return None
+
+
+def answer_question(keys):
+    """Waits for the uninstall question and answers it with `keys` (xdotool key names)."""
+    env = dict(os.environ, DISPLAY=DISPLAY, LANG="C.UTF-8")
+    wid = wait_for("the question 卸载", lambda: find_window("卸载"))
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], env=env, check=True)
+    for key in keys:
+        if find_window("卸载") != wid:
+            break
+        subprocess.run(["xdotool", "key", key], env=env, check=True)
+        time.sleep(0.3)
+    return wid
+
+
+# OK: Return. The plain GTK question that stands in until the skinned box is drawn has its
+# focus on Cancel, and takes OK by its mnemonic Alt+O, which the skinned box ignores.
+ANSWER_OK = ["alt+o", "Return"]
+ANSWER_CANCEL = ["Escape"]
+
+
+class InstallTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="qelmar-e2e-")
+        self.h = Home(self.root)
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.addCleanup(self.h.clean_up)
+
+    def check_entries(self, target):
+        h = self.h
+        icon = os.path.join(os.path.dirname(target), "res", "uninstall.ico")
+        expected = {
+            os.path.join(h.desktop, DESKTOP_ENTRY): entry_text("Brisel《Qelmar》", target, "1"),
+            os.path.join(h.group, GAME_ENTRY): entry_text(GAME, target, "1"),
+            os.path.join(h.group, UNINSTALL_ENTRY): entry_text("卸载-Qelmar", target, "-u", icon),
+        }
+        for path, text in expected.items():
+            self.assertEqual(read(path), text, path)
+            self.assertEqual(os.stat(path).st_mode & 0o7777, 0o755, path)
+            check = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+            self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def test_first_start_installs_everything(self):
+        h = self.h
+        launcher = h.put_launcher_elsewhere("qelmar")
+        h.first_start(launcher)
+
+        self.assertEqual(read(h.installed, "rb"), read(launcher, "rb"))
+        self.assertTrue(os.access(h.installed, os.X_OK))
+        self.assertIn("start=1001\r\n", read(os.path.join(h.res, "systemset.ini")))
+        self.assertEqual(len(read(os.path.join(h.res, "uninstall.ico"), "rb")), 1150)
+        self.check_entries(h.installed)
+        data = tree(os.path.join(h.data_home, "plenk"))
+        data.discard("somu/res/update.log")  # the self-update's log, once it has run
+        self.assertEqual(data, {"somu/", "somu/qelmar", "somu/res/", "somu/res/systemset.ini",
+                                "somu/res/uninstall.ico"})
+        self.assertEqual(tree(h.menu), {"Brisel/", "Brisel/Qelmar/", "Brisel/Qelmar/" + GAME_ENTRY,
+                                        "Brisel/Qelmar/" + UNINSTALL_ENTRY})
+        self.assertEqual(tree(h.desktop), {DESKTOP_ENTRY})
+
+    def test_later_starts_repair_shortcuts_and_keep_the_players_file(self):
+        h = self.h
+        h.first_start(h.put_launcher_elsewhere("qelmar"))
+        installed = os.stat(h.installed)
+        uninstall_entry = os.path.join(h.group, UNINSTALL_ENTRY)
+        os.remove(os.path.join(h.desktop, DESKTOP_ENTRY))
+        write(uninstall_entry, "[Desktop Entry]\nstale\n")
+        before = os.stat(uninstall_entry).st_ino
+
+        # The player starts the game from the menu: the installed launcher, with "1".
+        gio = h.start(["gio", "launch", os.path.join(h.group, GAME_ENTRY)])
+        wait_for("the desktop entry back", lambda: os.path.exists(os.path.join(h.desktop,
+                                                                               DESKTOP_ENTRY)))
+        wait_for("the uninstall entry rewritten",
+                 lambda: os.stat(uninstall_entry).st_ino != before)
+        gio.wait(timeout=WAIT)
+        self.check_entries(h.installed)
+        # The installed launcher started itself: it is not copied again.
+        self.assertEqual(os.stat(h.installed).st_ino, installed.st_ino)
+
+        # A file of the desktop entry's name is the player's and stays as it is.
+        mine = "[Desktop Entry]\nType=Link\nName=mine\nURL=http://example.com/\n"
+        write(os.path.join(h.desktop, DESKTOP_ENTRY), mine)
+        h.run([os.path.join(BIN, "install_probe")])
+        self.assertEqual(read(os.path.join(h.desktop, DESKTOP_ENTRY)), mine)
+
+    def test_entries_are_trusted_where_a_desktop_session_runs(self):
+        """With a session bus, the desktop's metadata store marks the entries trusted
+        (GNOME starts desktop launchers only then)."""
+        h = self.h
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               env=h.env, stdout=subprocess.PIPE, text=True)
+        try:
+            h.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+            h.run([os.path.join(BIN, "install_probe")])
+            for entry in (os.path.join(h.desktop, DESKTOP_ENTRY),
+                          os.path.join(h.group, UNINSTALL_ENTRY)):
+                info = subprocess.run(["gio", "info", "-a", "metadata::trusted", entry],
+                                      env=h.env, capture_output=True, text=True).stdout
+                self.assertIn("metadata::trusted: true", info, entry)
+        finally:
+            bus.terminate()
+            bus.wait(timeout=WAIT)
+            bus.stdout.close()
+
+    def test_newer_launcher_replaces_the_installed_one_older_leaves_it(self):
+        h = self.h
+        elsewhere = {}
+        for program in ("install_probe", "install_probe_v2_0_0_0", "install_probe_v1_0_0_10"):
+            elsewhere[program] = h.put_launcher_elsewhere(program, folder=program)
+        steps = [
+            # (started from elsewhere, the installed launcher afterwards)
+            ("install_probe", "install_probe"),                     # none yet: copied
+            ("install_probe_v2_0_0_0", "install_probe_v2_0_0_0"),   # 2.0.0.0 > 1.0.0.0
+            ("install_probe_v1_0_0_10", "install_probe_v2_0_0_0"),  # 1.0.0.10 < 2.0.0.0
+            ("install_probe", "install_probe_v2_0_0_0"),            # 1.0.0.0 < 2.0.0.0
+        ]
+        for started, installed in steps:
+            h.run([elsewhere[started]])
+            self.assertEqual(read(h.installed, "rb"), read(elsewhere[installed], "rb"), started)
+            self.assertTrue(os.access(h.installed, os.X_OK), started)
+            self.assertEqual(sorted(os.listdir(h.data)), ["qelmar", "res"], started)
+            self.check_entries(h.installed)
+        # The installed launcher itself copies nothing.
+        inode = os.stat(h.installed).st_ino
+        h.run([h.installed])
+        self.assertEqual(os.stat(h.installed).st_ino, inode)
+
+
+class UninstallTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="qelmar-e2e-")
+        self.h = Home(self.root)
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.addCleanup(self.h.clean_up)
+        h = self.h
+        h.first_start(h.put_launcher_elsewhere("qelmar"))
+        # The player's own files around the launcher's.
+        write(os.path.join(h.data, "notes.txt"), "mine")
+        write(os.path.join(h.data_home, "plenk", "other.txt"), "mine")
+        write(os.path.join(h.desktop, "other.desktop"), "mine")
+        write(os.path.join(h.menu, "other.desktop"), "mine")
+
+    def test_cancel_changes_nothing_and_starts_no_second_stage(self):
+        h = self.h
+        before = h.snapshot()
+        proc = h.start([h.installed, "-u"])
+        answer_question(ANSWER_CANCEL)
+        proc.wait(timeout=WAIT)
+        self.assertEqual(h.snapshot(), before)
+        self.assertFalse(os.path.exists(h.uninstaller))
+        self.assertEqual(pids_running(h.uninstaller), [])
+
+    def test_uninstall_from_its_shortcut_removes_the_launcher_and_nothing_else(self):
+        h = self.h
+        launcher_bytes = read(h.installed, "rb")
+        before = h.snapshot()
+        # As the desktop starts it: `gio launch` runs the entry's Exec line.
+        gio = h.start(["gio", "launch", os.path.join(h.group, UNINSTALL_ENTRY)])
+        answer_question(ANSWER_OK)
+        wait_for("the launcher removed", lambda: not os.path.exists(h.installed)
+                 and not os.path.exists(h.res) and not os.path.exists(h.group))
+        wait_for("the second stage to end", lambda: not pids_running(h.uninstaller))
+        gio.wait(timeout=WAIT)
+
+        rel = lambda p: os.path.relpath(p, h.home)
+        removed = {rel(h.installed), rel(h.res) + "/", rel(h.group) + "/",
+                   rel(os.path.dirname(h.group)) + "/",
+                   rel(os.path.join(h.desktop, DESKTOP_ENTRY)),
+                   rel(os.path.join(h.group, GAME_ENTRY)),
+                   rel(os.path.join(h.group, UNINSTALL_ENTRY))}
+        expected = {p for p in before if p not in removed and not p.startswith(rel(h.res) + "/")}
+        after = h.snapshot()
+        trash = rel(h.trash) + "/"
+        cache = {rel(os.path.dirname(h.uninstaller)) + "/", rel(h.uninstaller)}
+        self.assertEqual({p for p in after if not p.startswith(trash)}, expected | cache)
+
+        # The temporary uninstaller stays behind; the data folder stays with the
+        # player's file in it.
+        self.assertEqual(read(h.uninstaller, "rb"), launcher_bytes)
+        self.assertEqual(sorted(os.listdir(h.data)), ["notes.txt"])
+        # Shortcuts, res and the menu folders went to the trash; the launcher did not.
+        trashed = tree(os.path.join(h.trash, "files"))
+        for name in (DESKTOP_ENTRY, GAME_ENTRY, UNINSTALL_ENTRY, "res/", "res/systemset.ini",
+                     "res/uninstall.ico", GAME + "/", "Brisel/"):
+            self.assertIn(name, trashed)
+        self.assertNotIn("qelmar", trashed)
+
+
+class RefusalTest(unittest.TestCase):
+    def test_second_stage_touches_nothing_outside_the_data_folder(self):
+        root = tempfile.mkdtemp(prefix="qelmar-e2e-")
+        self.addCleanup(shutil.rmtree, root, True)
+        h = Home(root)
+        self.addCleanup(h.clean_up)
+        h.run([os.path.join(BIN, "install_probe")])
+        elsewhere = h.put_launcher_elsewhere("qelmar", folder="my games")
+        write(os.path.join(os.path.dirname(elsewhere), "res", "save.dat"), "mine")
+        for launcher in (elsewhere,
+                         os.path.join(h.data, "..", "..", "..", "..", "my games", "qelmar"),
+                         os.path.join(h.data, ".."),
+                         os.path.join(h.res, "systemset.ini")):
+            before = tree(os.path.join(h.home, "my games")) | tree(h.data)
+            err = h.run([os.path.join(BIN, "qelmar"), "-u", launcher])
+            self.assertIn("refused", err, launcher)
+            self.assertEqual(tree(os.path.join(h.home, "my games")) | tree(h.data), before,
+                             launcher)
+
+
+def main():
+    global BIN, DISPLAY
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bin", required=True, help="folder of the built programs")
+    args, rest = parser.parse_known_args()
+    BIN = os.path.abspath(args.bin)
+    xvfb, DISPLAY = start_xvfb()
+    try:
+        result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    finally:
+        xvfb.terminate()
+        xvfb.wait(timeout=WAIT)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

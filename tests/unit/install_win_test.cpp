@@ -1,0 +1,129 @@
+// Windows edition of the install step: shell links read back through the shell.
+#include <windows.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "base/winstr.h"
+#include "install/shortcut.h"
+#include "install_test_support.h"
+
+namespace qelmar {
+
+namespace {
+
+template <typename T>
+struct Ref {
+    T* p = nullptr;
+    ~Ref() {
+        if (p) p->Release();
+    }
+    void** out() { return reinterpret_cast<void**>(&p); }
+};
+
+// Every field of a shell link file the install step sets.
+struct LinkFields {
+    bool read = false;
+    std::wstring path, arguments, description, workingFolder, icon;
+    int iconIndex = -1, showCommand = 0;
+    WORD hotkey = 0xffff;
+};
+
+LinkFields ReadLink(const std::string& file) {
+    LinkFields f;
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        Ref<IShellLinkW> link;
+        Ref<IPersistFile> persist;
+        if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IShellLinkW, link.out())) &&
+            SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, persist.out())) &&
+            SUCCEEDED(persist.p->Load(Widen(file).c_str(), STGM_READ))) {
+            wchar_t buf[MAX_PATH * 2] = {};
+            f.read = true;
+            // The target as the shell resolves it, from the link's item list. (Wine's
+            // GetPath answers from the ANSI copy of the path, which loses CJK names.)
+            PIDLIST_ABSOLUTE items = nullptr;
+            if (SUCCEEDED(link.p->GetIDList(&items)) && items) {
+                if (SHGetPathFromIDListW(items, buf)) f.path = buf;
+                CoTaskMemFree(items);
+            }
+            buf[0] = 0;
+            buf[0] = 0;
+            if (SUCCEEDED(link.p->GetArguments(buf, MAX_PATH * 2))) f.arguments = buf;
+            buf[0] = 0;
+            if (SUCCEEDED(link.p->GetDescription(buf, MAX_PATH * 2))) f.description = buf;
+            buf[0] = 0;
+            if (SUCCEEDED(link.p->GetWorkingDirectory(buf, MAX_PATH * 2))) f.workingFolder = buf;
+            buf[0] = 0;
+            if (SUCCEEDED(link.p->GetIconLocation(buf, MAX_PATH * 2, &f.iconIndex))) f.icon = buf;
+            link.p->GetShowCmd(&f.showCommand);
+            link.p->GetHotkey(&f.hotkey);
+        }
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return f;
+}
+
+}  // namespace
+
+namespace test {
+
+ShortcutInfo ReadShortcut(const std::string& path) {
+    ShortcutInfo info;
+    LinkFields f = ReadLink(path);
+    if (!f.read) return info;
+    info.read = true;
+    info.target = Narrow(f.path);
+    info.arguments = SplitArguments(Narrow(f.arguments));
+    info.icon = Narrow(f.icon);
+    return info;
+}
+
+bool UnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace test
+
+namespace {
+
+using test::kSep;
+
+TEST(ShellLinkWin, EveryFieldAsTheInstallStepSetsIt) {
+    ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(false));
+    const char* const folders[] = {"plain", "with blank", "下载 游戏", "100% $x"};
+    const std::string links = DataFolderPath() + kSep + "links";
+    test::MakeFolders(links);
+    for (const char* name : folders) {
+        const std::string folder = DataFolderPath() + kSep + name;
+        test::MakeFolders(folder);
+        const std::string target = folder + kSep + "my launcher.exe";
+        test::CopyProgram(test::Bin("fixture_install_helper"), target);
+        for (bool withIcon : {false, true}) {
+            const std::string args = withIcon ? "-u" : "1";
+            EXPECT_TRUE(CreateShortcut(target, args, links, "卸载-Qelmar.lnk", withIcon)) << name;
+            LinkFields f = ReadLink(links + kSep + "卸载-Qelmar.lnk");
+            ASSERT_TRUE(f.read) << name;
+            EXPECT_EQ(Narrow(f.path), target) << name;
+            EXPECT_EQ(Narrow(f.arguments), args) << name;
+            EXPECT_EQ(f.description, L"") << name;
+            EXPECT_EQ(f.workingFolder, L"") << name;
+            EXPECT_EQ(f.showCommand, SW_SHOWNORMAL) << name;
+            EXPECT_EQ(f.hotkey, 0) << name;
+            if (withIcon) {
+                EXPECT_EQ(Narrow(f.icon), folder + "\\res\\uninstall.ico") << name;
+                EXPECT_EQ(f.iconIndex, 0) << name;
+            } else {
+                EXPECT_EQ(f.icon, L"") << name;
+            }
+        }
+        // Saved beside and moved over: no other file is left.
+        EXPECT_EQ(test::Tree(links), std::set<std::string>{"卸载-Qelmar.lnk"}) << name;
+    }
+}
+
+}  // namespace
+}  // namespace qelmar
