@@ -34,6 +34,15 @@ struct CMyHtmlView::Impl {
     GtkWidget* container = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* scripts = nullptr;
+    std::string pendingUrl;  // opened once the view is on the screen
+
+    static void OnMap(GtkWidget*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (self->pendingUrl.empty()) return;
+        std::string url;
+        url.swap(self->pendingUrl);
+        webkit_web_view_load_uri(self->view, url.c_str());
+    }
 
     static void OnLinkClick(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
         gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
@@ -72,6 +81,11 @@ struct CMyHtmlView::Impl {
 CMyHtmlView::CMyHtmlView() : impl_(new Impl) {}
 
 CMyHtmlView::~CMyHtmlView() {
+    if (impl_->view) {
+        g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
+        g_object_remove_weak_pointer(G_OBJECT(impl_->view),
+                                     reinterpret_cast<gpointer*>(&impl_->view));
+    }
     if (impl_->scripts) {
         g_signal_handlers_disconnect_by_data(impl_->scripts, impl_.get());
         g_object_unref(impl_->scripts);
@@ -102,10 +116,13 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
                                        "user-content-manager", impl_->scripts, nullptr));
     }
     impl_->view = WEBKIT_WEB_VIEW(object);
+    // The container owns the view; the pointer clears itself when the view goes.
+    g_object_add_weak_pointer(object, reinterpret_cast<gpointer*>(&impl_->view));
     gtk_widget_set_name(GTK_WIDGET(impl_->view), "MyWebBrowser");
     g_signal_connect(impl_->view, "button-press-event", G_CALLBACK(Impl::OnButtonPress), nullptr);
     g_signal_connect(impl_->view, "context-menu", G_CALLBACK(Impl::OnContextMenu), nullptr);
     g_signal_connect(impl_->view, "create", G_CALLBACK(Impl::OnCreate), nullptr);
+    g_signal_connect(impl_->view, "map", G_CALLBACK(Impl::OnMap), impl_.get());
     gtk_layout_put(GTK_LAYOUT(impl_->container), GTK_WIDGET(impl_->view), rect.left, rect.top);
     SetRect(rect);
     gtk_widget_show(GTK_WIDGET(impl_->view));
@@ -113,7 +130,16 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
 }
 
 void CMyHtmlView::Navigate(const std::string& url) {
-    if (impl_->view) webkit_web_view_load_uri(impl_->view, url.c_str());
+    if (!impl_->view) return;
+    // WebKit holds back the resources of a page that is not on the screen (here about half
+    // a second before the first image is asked for): a view that is not mapped yet starts
+    // its load once it is.
+    if (!gtk_widget_get_mapped(GTK_WIDGET(impl_->view))) {
+        impl_->pendingUrl = url;
+        return;
+    }
+    impl_->pendingUrl.clear();
+    webkit_web_view_load_uri(impl_->view, url.c_str());
 }
 
 void CMyHtmlView::Refresh() {
