@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "browser/webbrowser.h"
 #include "browser/webengine_linux.h"
 
@@ -44,6 +46,7 @@ struct CWebBrowserBase::Engine {
     // The load that a cancelled navigation interrupted ends with a failure and then a
     // "finished" that completes no document.
     bool skipNextFinish = false;
+    bool onScreen = false;  // placed inside the window (not parked out of sight)
 
     static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
@@ -143,14 +146,24 @@ bool CWebBrowserBase::EngineActivate(const Rect& rect) {
 bool CWebBrowserBase::EnginePlace(const Rect& rect) {
     if (!m_engine || !m_engine->view) return false;
     GtkWidget* view = GTK_WIDGET(m_engine->view);
+    if (!gtk_widget_get_visible(view)) gtk_widget_show(view);
     if (rect.IsEmpty()) {
-        gtk_widget_hide(view);
+        // Out of sight beyond the window's left edge and out of reach of the mouse and the
+        // keys, but still mapped: the engine goes on drawing the page, which then appears
+        // at once when it is placed (a view that is not mapped is drawn only then).
+        int w = 0, h = 0;
+        gtk_widget_get_size_request(view, &w, &h);
+        if (w <= 0) w = std::max(gtk_widget_get_allocated_width(view), 4096);
+        gtk_fixed_move(m_engine->fixed, view, -w - 64, 0);
+        gtk_widget_set_sensitive(view, FALSE);
+        m_engine->onScreen = false;
         return true;
     }
     gtk_fixed_move(m_engine->fixed, view, rect.left, rect.top);
     gtk_widget_set_size_request(view, rect.Width(), rect.Height());
-    if (!gtk_widget_get_visible(view)) {
-        gtk_widget_show(view);
+    if (!m_engine->onScreen) {
+        m_engine->onScreen = true;
+        gtk_widget_set_sensitive(view, TRUE);
         // A page that appears takes the keys unless something else of the window has them.
         if (!gtk_window_get_focus(GTK_WINDOW(m_engine->host))) gtk_widget_grab_focus(view);
     }

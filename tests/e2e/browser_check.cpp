@@ -75,8 +75,13 @@ void Run(const std::string& line) {
     } else if (command == "state") {
         auto* view = static_cast<GtkWidget*>(g_site->GetWebBrowser2());
         GtkAllocation a{0, 0, 0, 0};
-        bool visible = view && gtk_widget_get_mapped(view);
-        if (visible) gtk_widget_get_allocation(view, &a);
+        // Visible: mapped, inside the window and taking input (a hidden view is parked
+        // out of sight).
+        bool visible = view && gtk_widget_get_mapped(view) && gtk_widget_is_sensitive(view);
+        if (visible) {
+            gtk_widget_get_allocation(view, &a);
+            visible = a.x + a.width > 0 && a.y + a.height > 0;
+        }
         std::printf("state visible=%d x=%d y=%d w=%d h=%d\n", visible ? 1 : 0, a.x, a.y, a.width,
                     a.height);
         std::fflush(stdout);
