@@ -2,7 +2,7 @@
 """The launcher against two peers on the same demo pages, in one run: time to the login
 page, time to the game page, memory with the game page loaded, CPU while the game runs.
 
-    /usr/bin/python3 bench/game_bench.py [--launcher build/linux/bin/qelmar] [--rounds 3]
+    /usr/bin/python3 bench/game_bench.py [--launcher build/linux/bin/qelmar] [--rounds 5]
                      [--cpu-seconds 10] [--settle 3]
 
 The peers:
@@ -284,7 +284,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--launcher", default=os.path.join(ROOT, "build", "linux", "bin",
                                                            "qelmar"))
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--cpu-seconds", type=float, default=10.0)
     parser.add_argument("--settle", type=float, default=3.0)
     parser.add_argument("--artifacts", default=os.path.join(ROOT, "build", "linux",
@@ -318,13 +318,21 @@ def main():
             m = med[n]
             print("%-9s login %5.2f s  game %5.2f s  PSS %6.1f MiB  CPU %4.0f%%  X %4.0f%%"
                   % (n, m["login"], m["game"], m["pss"], 100 * m["cpu"], 100 * m["x"]))
-        print("\nlauncher / peer (1.00 = the same)")
+        print("\nlauncher / peer (1.00 = the same): ratio of the medians")
         for peer in ("minimal", "chromium"):
             print("vs %-9s login %.2f  game %.2f  PSS %.2f  CPU %.2f  CPU+X %.2f" % (
                 peer, *(med["launcher"][k] / med[peer][k] for k in ("login", "game", "pss",
                                                                      "cpu")),
                 (med["launcher"]["cpu"] + med["launcher"]["x"])
                 / (med[peer]["cpu"] + med[peer]["x"])))
+        # Runs of one round follow each other closely, so the ratio within a round is less
+        # disturbed by other work on the machine than the ratio of the medians.
+        print("launcher / peer: median of the ratios within each round")
+        for peer in ("minimal", "chromium"):
+            pairs = list(zip(results["launcher"], results[peer]))
+            print("vs %-9s login %.2f  game %.2f  PSS %.2f  CPU %.2f" % (
+                peer, *(statistics.median(a[k] / b[k] for a, b in pairs)
+                        for k in ("login", "game", "pss", "cpu"))))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
