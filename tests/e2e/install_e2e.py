@@ -230,7 +230,10 @@ def answer_question(keys):
     """Waits for the uninstall question and answers it with `keys` (xdotool key names)."""
     env = dict(os.environ, DISPLAY=DISPLAY, LANG="C.UTF-8")
     wid = wait_for("the question 卸载", lambda: find_window("卸载"))
-    subprocess.run(["xdotool", "windowfocus", "--sync", wid], env=env, check=True)
+    # The window is named before it is mapped; focusing it before that fails with BadMatch.
+    wait_for("the question 卸载 focused", lambda: subprocess.run(
+        ["xdotool", "windowfocus", "--sync", wid], env=env,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0)
     for key in keys:
         if find_window("卸载") != wid:
             break
