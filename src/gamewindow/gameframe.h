@@ -132,8 +132,8 @@ public:
     // The skinned yes/no box, modal over the window: kIdOk (1) or kIdCancel (2).
     virtual int Ask(const std::string& caption, const std::string& text) = 0;
     virtual void ShowTrayMenu(int x, int y) = 0;
-    virtual void RemoveTrayIcon() = 0;  // nothing when it is not there
-    virtual void Quit() = 0;            // ends the window's loop; the program then ends
+    virtual void RemoveTrayIcon() = 0;    // nothing when it is not there
+    virtual void Quit() = 0;              // ends the window's loop; the program then ends
     virtual bool StartNewLauncher() = 0;  // the running program again, without arguments
     virtual void ExitProcessNow() = 0;    // ends the process at once, exit code 0
     // Starts the cache-cleaning worker; it reports kCmdCleaningDone through OnCommand.

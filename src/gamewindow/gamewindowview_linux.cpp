@@ -58,8 +58,8 @@ public:
         g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
 
         layout_ = gtk_layout_new(nullptr, nullptr);
-        gtk_widget_add_events(layout_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                           GDK_BUTTON1_MOTION_MASK);
+        gtk_widget_add_events(
+            layout_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK);
         g_signal_connect(layout_, "draw", G_CALLBACK(OnDrawStrip), this);
         g_signal_connect(layout_, "button-press-event", G_CALLBACK(OnStripPress), this);
         g_signal_connect(layout_, "button-release-event", G_CALLBACK(OnStripRelease), this);
@@ -161,7 +161,8 @@ public:
             GtkWidget* w = GTK_WIDGET(l->data);
             GdkWindow* gw = gtk_widget_get_window(w);
             if (!gw || GDK_WINDOW_XID(gw) != xid) continue;
-            own = w == window_ || gtk_window_get_transient_for(GTK_WINDOW(w)) == GTK_WINDOW(window_);
+            own =
+                w == window_ || gtk_window_get_transient_for(GTK_WINDOW(w)) == GTK_WINDOW(window_);
         }
         g_list_free(all);
         return own;
@@ -384,13 +385,12 @@ private:
         auto* self = static_cast<GtkGameWindow*>(data);
         if (!self->dragButton_ || !(e->state & GDK_BUTTON1_MASK)) return FALSE;
         const int x = static_cast<int>(e->x_root), y = static_cast<int>(e->y_root);
-        if (!self->dragging_ &&
-            !gtk_drag_check_threshold(widget, self->dragX_, self->dragY_, x, y))
+        if (!self->dragging_ && !gtk_drag_check_threshold(widget, self->dragX_, self->dragY_, x, y))
             return TRUE;
         self->dragging_ = true;
         const Rect& from = self->dragOrigin_;
-        self->Place(RectAt(from.left + x - self->dragX_, from.top + y - self->dragY_,
-                           from.Width(), from.Height()),
+        self->Place(RectAt(from.left + x - self->dragX_, from.top + y - self->dragY_, from.Width(),
+                           from.Height()),
                     false);
         return TRUE;
     }
@@ -411,8 +411,8 @@ private:
     bool selfRestore_ = false;
     int pressButton_ = 0, pressX_ = 0, pressY_ = 0;  // the press being handled
     int dragButton_ = 0, dragX_ = 0, dragY_ = 0;     // a drag: its button and press point
-    Rect dragOrigin_;                                 // the window when the drag began
-    bool dragging_ = false;                           // past the threshold
+    Rect dragOrigin_;                                // the window when the drag began
+    bool dragging_ = false;                          // past the threshold
 };
 
 }  // namespace

@@ -34,14 +34,28 @@ struct CMyHtmlView::Impl {
     GtkWidget* container = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* scripts = nullptr;
-    std::string pendingUrl;  // opened once the view is on the screen
+    bool drawn = false;      // the view has been drawn on the screen
+    std::string pendingUrl;  // opened once it has
+    guint pendingSource = 0;
 
-    static void OnMap(GtkWidget*, gpointer data) {
+    // The first drawing of the view: the page that was waiting for it is opened right after.
+    // Later drawings are not watched.
+    static gboolean OnFirstDraw(GtkWidget* widget, cairo_t*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (self->pendingUrl.empty()) return;
+        g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&Impl::OnFirstDraw),
+                                             data);
+        self->drawn = true;
+        if (!self->pendingUrl.empty() && !self->pendingSource)
+            self->pendingSource = g_idle_add(&Impl::OpenPending, self);
+        return FALSE;
+    }
+    static gboolean OpenPending(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->pendingSource = 0;
         std::string url;
         url.swap(self->pendingUrl);
-        webkit_web_view_load_uri(self->view, url.c_str());
+        if (self->view && !url.empty()) webkit_web_view_load_uri(self->view, url.c_str());
+        return G_SOURCE_REMOVE;
     }
 
     static void OnLinkClick(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
@@ -81,6 +95,7 @@ struct CMyHtmlView::Impl {
 CMyHtmlView::CMyHtmlView() : impl_(new Impl) {}
 
 CMyHtmlView::~CMyHtmlView() {
+    if (impl_->pendingSource) g_source_remove(impl_->pendingSource);
     if (impl_->view) {
         g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
         g_object_remove_weak_pointer(G_OBJECT(impl_->view),
@@ -122,7 +137,7 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
     g_signal_connect(impl_->view, "button-press-event", G_CALLBACK(Impl::OnButtonPress), nullptr);
     g_signal_connect(impl_->view, "context-menu", G_CALLBACK(Impl::OnContextMenu), nullptr);
     g_signal_connect(impl_->view, "create", G_CALLBACK(Impl::OnCreate), nullptr);
-    g_signal_connect(impl_->view, "map", G_CALLBACK(Impl::OnMap), impl_.get());
+    g_signal_connect(impl_->view, "draw", G_CALLBACK(Impl::OnFirstDraw), impl_.get());
     gtk_layout_put(GTK_LAYOUT(impl_->container), GTK_WIDGET(impl_->view), rect.left, rect.top);
     SetRect(rect);
     gtk_widget_show(GTK_WIDGET(impl_->view));
@@ -131,10 +146,10 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
 
 void CMyHtmlView::Navigate(const std::string& url) {
     if (!impl_->view) return;
-    // WebKit holds back the resources of a page that is not on the screen (here about half
-    // a second before the first image is asked for): a view that is not mapped yet starts
-    // its load once it is.
-    if (!gtk_widget_get_mapped(GTK_WIDGET(impl_->view))) {
+    // WebKit holds back the resources of a page that it did not see on the screen when the
+    // load began (here often half a second before the first image is asked for): a view
+    // that has not been drawn yet starts its load once it has been.
+    if (!impl_->drawn) {
         impl_->pendingUrl = url;
         return;
     }
