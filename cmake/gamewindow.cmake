@@ -34,4 +34,10 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
   set(CPACK_STRIP_FILES ON)
   include(CPack)
+
+  # The package as a player gets it, built from this tree and checked.
+  add_test(NAME package_deb
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/package/deb_test.py
+            --build ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 300)
 endif()

@@ -17,11 +17,11 @@
 #include "gamewindow/gameframe.h"
 #include "gamewindow/gamewindowview.h"
 #include "gamewindow/globalhotkeys.h"
-#include "gamewindow/gtkskin_linux.h"
 #include "gamewindow/myhtmlview.h"
 #include "gamewindow/trayicon.h"
 #include "gamewindow/webcache.h"
 #include "install/texts.h"
+#include "widgets/gtkutil_linux.h"
 #include "widgets/menban.h"
 #include "widgets/messagebox.h"
 #include "widgets/skin_linux.h"
@@ -35,7 +35,6 @@ class GtkGameWindow : public GameWindowView {
 public:
     GtkGameWindow() : model_(*this), hotkeys_([this](int id) { model_.OnHotkey(id); }) {}
     ~GtkGameWindow() override {
-        for (auto& [id, source] : timers_) g_source_remove(source);
         tray_.RemoveTrayIcon();
         mask_.reset();
         buttons_.clear();
@@ -219,18 +218,8 @@ public:
         dragOrigin_ = rect_;
         dragging_ = false;
     }
-    void StartTimer(int id, int periodMs) override {
-        StopTimer(id);
-        auto* tick = new Tick{this, id};
-        timers_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, periodMs, OnTick, tick,
-                                         [](gpointer p) { delete static_cast<Tick*>(p); });
-    }
-    void StopTimer(int id) override {
-        auto it = timers_.find(id);
-        if (it == timers_.end()) return;
-        g_source_remove(it->second);
-        timers_.erase(it);
-    }
+    void StartTimer(int id, int periodMs) override { timers_.Start(id, periodMs); }
+    void StopTimer(int id) override { timers_.Stop(id); }
 
     void NavigateView(const std::string& url) override { view_.Navigate(url); }
     void RefreshView() override { view_.Refresh(); }
@@ -257,16 +246,6 @@ public:
     HotkeyTarget& Hotkeys() override { return hotkeys_; }
 
 private:
-    struct Tick {
-        GtkGameWindow* self;
-        int id;
-    };
-    static gboolean OnTick(gpointer data) {
-        auto* tick = static_cast<Tick*>(data);
-        tick->self->model_.OnTimer(tick->id);
-        return G_SOURCE_CONTINUE;
-    }
-
     GdkRectangle MonitorGeometry(bool workArea) const {
         GdkDisplay* display = gdk_display_get_default();
         GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
@@ -401,7 +380,7 @@ private:
     CMyHtmlView view_;
     std::unique_ptr<MaskWindow> mask_;
     std::map<int, std::unique_ptr<CTouchButton>> buttons_;
-    std::map<int, guint> timers_;
+    WindowTimers timers_{[this](int id) { model_.OnTimer(id); }};
     GtkWidget* window_ = nullptr;
     GtkWidget* layout_ = nullptr;
 

@@ -2,8 +2,8 @@
 // trayer or a panel's).
 #include <gtk/gtk.h>
 
-#include "gamewindow/gtkskin_linux.h"
 #include "gamewindow/trayicon.h"
+#include "widgets/gtkutil_linux.h"
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
@@ -44,8 +44,7 @@ void CTrayIcon::AddTrayIcon(const std::string& tip, void*, Notify notify) {
     gtk_status_icon_set_title(impl_->icon, TrayTipText(tip).c_str());
     gtk_status_icon_set_name(impl_->icon, "qelmar");
     g_signal_connect(impl_->icon, "button-press-event", G_CALLBACK(Impl::OnPress), impl_.get());
-    g_signal_connect(impl_->icon, "button-release-event", G_CALLBACK(Impl::OnRelease),
-                     impl_.get());
+    g_signal_connect(impl_->icon, "button-release-event", G_CALLBACK(Impl::OnRelease), impl_.get());
     gtk_status_icon_set_visible(impl_->icon, TRUE);
     added_ = true;
 }
@@ -95,8 +94,8 @@ void CTrayIcon::ShowMenu(void*, int x, int y, std::function<void(int command)> o
         GtkWidget* entry = gtk_menu_item_new_with_label(item.text);
         g_object_set_data(G_OBJECT(entry), "qelmar-command", GINT_TO_POINTER(item.command));
         g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer data) {
-                             static_cast<MenuState*>(data)->chosen = GPOINTER_TO_INT(
-                                 g_object_get_data(G_OBJECT(mi), "qelmar-command"));
+                             static_cast<MenuState*>(data)->chosen =
+                                 GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mi), "qelmar-command"));
                          }),
                          &state);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);

@@ -12,28 +12,13 @@
 #include "login/colourkey.h"
 #include "login/logindialog.h"
 #include "login/loginwindow.h"
+#include "widgets/gtkutil_linux.h"
 #include "widgets/messagebox.h"
 #include "widgets/touchbutton.h"
 
 namespace qelmar {
 
 namespace {
-
-GdkPixbuf* PixbufFromResource(const char* type, int id) {
-    EmbeddedBytes bytes = FindEmbeddedResource(type, id);
-    if (!bytes) return nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GdkPixbuf* pixbuf = nullptr;
-    if (gdk_pixbuf_loader_write(loader, bytes.data, bytes.size, nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr)) {
-        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (pixbuf) g_object_ref(pixbuf);
-    } else {
-        gdk_pixbuf_loader_close(loader, nullptr);
-    }
-    g_object_unref(loader);
-    return pixbuf;
-}
 
 // The virtual-key code the window's key rules speak of.
 int VirtualKeyOf(guint keyval) {
@@ -66,7 +51,7 @@ public:
         gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
         m_fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
-        if (GdkPixbuf* icon = PixbufFromResource("ICO", 273)) {
+        if (GdkPixbuf* icon = LoadEmbeddedPixbuf("ICO", 273)) {
             gtk_window_set_icon(GTK_WINDOW(m_window), icon);
             g_object_unref(icon);
         }
@@ -131,7 +116,7 @@ public:
 
     void SetBackgroundBitmap(int id) override {
         if (m_background) g_object_unref(m_background);
-        m_background = PixbufFromResource("BMP", id);
+        m_background = LoadEmbeddedPixbuf("BMP", id);
         if (m_keyArea) cairo_region_destroy(m_keyArea);
         m_keyArea = nullptr;
         UpdateShape();

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "install/texts.h"
+#include "widgets/gtkutil_linux.h"
 #include "widgets/menban.h"
 #include "widgets/skin_linux.h"
 
@@ -34,10 +35,7 @@ public:
             images_[id] = PngSurface(id);  // kept by the skin for the life of the process
         model_.OnInitDialog();
     }
-    ~GtkMaskWindow() override {
-        for (auto& [id, timer] : timers_) g_source_remove(timer);
-        gtk_widget_destroy(window_);
-    }
+    ~GtkMaskWindow() override { gtk_widget_destroy(window_); }
 
     // MaskWindow
     void SetRect(const Rect& r) override {
@@ -52,18 +50,8 @@ public:
         gdk_window_raise(gtk_widget_get_window(window_));
     }
     void Hide() override { gtk_widget_hide(window_); }
-    void StartTimer(int id, int periodMs) override {
-        StopTimer(id);
-        auto* tick = new Tick{this, id};
-        timers_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, periodMs, OnTick, tick,
-                                         [](gpointer p) { delete static_cast<Tick*>(p); });
-    }
-    void StopTimer(int id) override {
-        auto it = timers_.find(id);
-        if (it == timers_.end()) return;
-        g_source_remove(it->second);
-        timers_.erase(it);
-    }
+    void StartTimer(int id, int periodMs) override { timers_.Start(id, periodMs); }
+    void StopTimer(int id) override { timers_.Stop(id); }
 
     // MaskView
     int ClientWidth() const override { return rect_.Width(); }
@@ -82,16 +70,6 @@ public:
     }
 
 private:
-    struct Tick {
-        GtkMaskWindow* self;
-        int id;
-    };
-    static gboolean OnTick(gpointer data) {
-        auto* tick = static_cast<Tick*>(data);
-        tick->self->model_.OnTimer(tick->id);
-        return G_SOURCE_CONTINUE;
-    }
-
     cairo_surface_t* Image(int id) const {
         auto it = images_.find(id);
         return it == images_.end() ? nullptr : it->second;
@@ -132,7 +110,7 @@ private:
     Rect rect_;
     std::map<int, cairo_surface_t*> images_;
     const std::string text_ = LoadText(kTextCleaningCache);
-    std::map<int, guint> timers_;
+    WindowTimers timers_{[this](int id) { model_.OnTimer(id); }};
 };
 
 }  // namespace

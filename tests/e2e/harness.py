@@ -54,6 +54,9 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import xvfb  # noqa: E402  (tests/xvfb.py)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD_BIN = os.path.join(ROOT, "build", "linux", "bin")
 
@@ -406,23 +409,13 @@ class Session:
                                   "--widthtype", "request", "--height", "24"])
 
     def _start_xvfb(self):
-        read_fd, write_fd = os.pipe()
         err = open(os.path.join(self.artifacts, "xvfb.err"), "wb")
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=err,
-            start_new_session=True)
-        os.close(write_fd)
+        try:
+            self.xvfb, self.display = xvfb.start_xvfb(*SCREEN, stderr=err, new_session=True)
+        except RuntimeError as e:
+            err.close()
+            raise HarnessError(str(e))
         self._closers.append(lambda: (self._end_group(self.xvfb), err.close()))
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise HarnessError("Xvfb ended before naming its display")
-                number += chunk
-        self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
 
     def _start_servers(self):

@@ -20,6 +20,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import xvfb  # noqa: E402  (tests/xvfb.py)
+
 BIN = ""
 DISPLAY = ""
 WAIT = 60  # seconds: the most any step may take before the test gives up on it
@@ -49,21 +52,18 @@ def closed_port():
         return s.getsockname()[1]
 
 
+def kill_groups(procs):
+    """Kills each started program with everything in its process group."""
+    for proc in procs:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+
+
 def start_xvfb():
-    read, write = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-        pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    with os.fdopen(read, "rb") as f:
-        while not number.endswith(b"\n"):
-            byte = f.read(1)
-            if not byte:
-                proc.kill()
-                raise RuntimeError("Xvfb did not start")
-            number += byte
-    return proc, ":" + number.decode().strip()
+    return xvfb.start_xvfb(1280, 800)
 
 
 def tree(root, skip=()):
@@ -174,12 +174,7 @@ class Home:
         return read(proc.log + ".err", "rb").decode(errors="replace")
 
     def clean_up(self):
-        for proc in self.procs:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            proc.wait()
+        kill_groups(self.procs)
         # What those started in turn (a desktop start, the second uninstall stage) may
         # have left running from this home.
         for pid in [int(p) for p in os.listdir("/proc") if p.isdigit()]:

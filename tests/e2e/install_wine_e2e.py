@@ -79,12 +79,7 @@ class Prefix:
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=WAIT)
 
     def clean_up(self):
-        for proc in self.procs:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            proc.wait()
+        common.kill_groups(self.procs)
         subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
 
     def snapshot(self):

@@ -13,7 +13,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import png  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from gen_resources import read_png_rgba  # noqa: E402  (the build's own PNG reader)
 from xsession import Picture, XSession, load_ppm  # noqa: E402
 
 DEMO = None
@@ -254,7 +255,7 @@ class MessageBox(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = XSession(1024, 768, window_manager=cls.window_manager).__enter__()
-        cls.skin = png.read_rgba(os.path.join(IMAGES, "306.png"))
+        cls.skin = read_png_rgba(os.path.join(IMAGES, "306.png"))
 
     @classmethod
     def tearDownClass(cls):
@@ -323,8 +324,8 @@ class MessageBox(unittest.TestCase):
     def test_face(self):
         box, _, (bx, by, _, _) = self.open_box(extra=["--owner", "100", "100", "500", "300"])
         self.session.xdotool("mousemove", 5, 5)
-        ok_image = png.read_rgba(os.path.join(IMAGES, "316.png"))
-        ok_hover = png.read_rgba(os.path.join(IMAGES, "315.png"))
+        ok_image = read_png_rgba(os.path.join(IMAGES, "316.png"))
+        ok_hover = read_png_rgba(os.path.join(IMAGES, "315.png"))
 
         def region_matches(image, matrix):
             shot = self.session.screenshot()

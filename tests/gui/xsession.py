@@ -4,8 +4,12 @@ input, and screenshots of the root window read as RGB pixels. Standard library o
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import xvfb  # noqa: E402  (tests/xvfb.py)
 
 
 class Picture:
@@ -77,21 +81,8 @@ class XSession:
         self.tmp = tempfile.mkdtemp(prefix="qelmar-x-")
 
     def __enter__(self):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        self.procs.append(xvfb)
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.display = ":" + number.decode().strip()
+        server, self.display = xvfb.start_xvfb(self.width, self.height)
+        self.procs.append(server)
         self.env = dict(os.environ, DISPLAY=self.display, GDK_BACKEND="x11",
                         NO_AT_BRIDGE="1", GTK_THEME="Adwaita")
         self.env.pop("WAYLAND_DISPLAY", None)

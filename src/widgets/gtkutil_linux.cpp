@@ -1,0 +1,47 @@
+#include "widgets/gtkutil_linux.h"
+
+#include "base/resources.h"
+
+namespace qelmar {
+
+GdkPixbuf* LoadEmbeddedPixbuf(const char* type, int id) {
+    EmbeddedBytes bytes = FindEmbeddedResource(type, id);
+    if (!bytes) return nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    GdkPixbuf* pixbuf = nullptr;
+    if (gdk_pixbuf_loader_write(loader, bytes.data, bytes.size, nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (pixbuf) g_object_ref(pixbuf);
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+WindowTimers::~WindowTimers() {
+    for (auto& [id, source] : sources_) g_source_remove(source);
+}
+
+void WindowTimers::Start(int id, int periodMs) {
+    Stop(id);
+    auto* tick = new Tick{this, id};
+    sources_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, periodMs, OnTick, tick,
+                                      [](gpointer p) { delete static_cast<Tick*>(p); });
+}
+
+void WindowTimers::Stop(int id) {
+    auto it = sources_.find(id);
+    if (it == sources_.end()) return;
+    g_source_remove(it->second);
+    sources_.erase(it);
+}
+
+gboolean WindowTimers::OnTick(gpointer data) {
+    auto* tick = static_cast<Tick*>(data);
+    tick->self->onTimer_(tick->id);
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace qelmar

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The Debian package of the Linux edition: built by CPack from the build tree, it must
+carry the launcher (still with its version block after stripping), a valid menu entry
+that starts it, the menu icon, and the libraries it needs as dependencies."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+
+
+def run(argv, **kw):
+    return subprocess.run(argv, check=True, capture_output=True, text=True, **kw).stdout
+
+
+def section(binary, name, folder):
+    out = os.path.join(folder, os.path.basename(binary) + name)
+    subprocess.run(["objcopy", "--dump-section", "%s=%s" % (name, out), binary, os.devnull],
+                   check=True, capture_output=True)
+    with open(out, "rb") as f:
+        return f.read()
+
+
+class DebPackageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="qelmar-deb-")
+        out = os.path.join(cls.tmp, "out")
+        run(["cpack", "-G", "DEB", "-B", out, "--config",
+             os.path.join(ARGS.build, "CPackConfig.cmake")])
+        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+        assert len(debs) == 1, debs
+        cls.deb = os.path.join(out, debs[0])
+        cls.root = os.path.join(cls.tmp, "root")
+        run(["dpkg-deb", "-x", cls.deb, cls.root])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, True)
+
+    def test_control_fields(self):
+        field = lambda name: run(["dpkg-deb", "-f", self.deb, name]).strip()
+        self.assertEqual(field("Package"), "qelmar")
+        self.assertEqual(field("Version"), "1.0.0.0")
+        self.assertEqual(field("Architecture"), "amd64")
+        depends = field("Depends")
+        for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libcurl4", "libssl3"):
+            self.assertRegex(depends, r"(^|, )%s( |,|$)" % library.replace(".", r"\."))
+        self.assertEqual(os.path.basename(self.deb), "qelmar_1.0.0.0_amd64.deb")
+
+    def test_files(self):
+        files = sorted(os.path.relpath(os.path.join(d, f), self.root)
+                       for d, _, names in os.walk(self.root) for f in names)
+        self.assertEqual(files, ["usr/bin/qelmar", "usr/share/applications/qelmar.desktop",
+                                 "usr/share/icons/hicolor/48x48/apps/qelmar.png"])
+        launcher = os.path.join(self.root, "usr/bin/qelmar")
+        self.assertTrue(os.access(launcher, os.X_OK))
+        with open(os.path.join(self.root, "usr/share/icons/hicolor/48x48/apps/qelmar.png"),
+                  "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_launcher_keeps_its_version_block(self):
+        # Stripping must not take the block the installed-copy rule reads.
+        launcher = os.path.join(self.root, "usr/bin/qelmar")
+        built = os.path.join(ARGS.build, "bin", "qelmar")
+        self.assertEqual(section(launcher, ".qelmar_version", self.tmp),
+                         section(built, ".qelmar_version", self.tmp))
+        self.assertLess(os.path.getsize(launcher), os.path.getsize(built))
+
+    def test_menu_entry(self):
+        entry = os.path.join(self.root, "usr/share/applications/qelmar.desktop")
+        result = subprocess.run(["desktop-file-validate", entry], capture_output=True,
+                                text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(entry, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        self.assertIn("Exec=qelmar", lines)
+        self.assertIn("Icon=qelmar", lines)
+        self.assertIn("Name=Qelmar极速登录器", lines)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="the Linux build folder")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
