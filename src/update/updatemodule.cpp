@@ -110,6 +110,11 @@ std::string CUpdateModule::FetchCheckReply() {
             return std::string();
         }
         bytes.append(piece, static_cast<size_t>(n));
+        if (bytes.size() > kMaxCheckReplySize) {
+            LogException(Format("The reply is longer than %ld bytes",
+                                static_cast<long>(kMaxCheckReplySize)));
+            return std::string();
+        }
         if (static_cast<size_t>(n) < sizeof(piece)) break;
     }
     size_t zero = bytes.find('\0');

@@ -13,7 +13,10 @@ namespace qelmar {
 // up after 30 s without data. Either way the login goes on.
 constexpr HttpTimeouts kCheckTimeouts{5000, 15000};
 constexpr HttpTimeouts kDownloadTimeouts{30000, 30000};
-constexpr std::size_t kCheckReadSize = 1024;             // the reply is read in these pieces
+constexpr std::size_t kCheckReadSize = 1024;  // the reply is read in these pieces
+// A reply is a download address: a server that sends more is not believed, so that an
+// endless reply can neither fill the memory nor hold the login window for ever.
+constexpr std::size_t kMaxCheckReplySize = 64 * 1024;
 constexpr std::size_t kTransferBufferSize = 256 * 1024;  // the download's pieces
 constexpr std::size_t kMaxSignatureSize = 16 * 1024;
 

@@ -33,6 +33,8 @@ TEST(VersionCheck, RepliesAndWhatTheyMean) {
     longReply.resize(3000, 'a');
     std::string kiloReply = address + "?";
     kiloReply.resize(1024, 'k');
+    std::string largestReply = address + "?";
+    largestReply.resize(kMaxCheckReplySize, 'm');
     const struct {
         const char* name;
         std::string config;  // the server's reply
@@ -63,6 +65,11 @@ TEST(VersionCheck, RepliesAndWhatTheyMean) {
          true,
          kiloReply,
          {"Http QueryInfoStatusCode:200", "Server response check version msg:" + kiloReply}},
+        {"the largest reply believed",
+         "{\"body\": " + Json(largestReply) + "}",
+         true,
+         largestReply,
+         {"Http QueryInfoStatusCode:200", "Server response check version msg:" + largestReply}},
         {"404 is not read", "{\"status\": 404, \"body\": " + Json(address) + "}", false, "",
          NoUpdate("404", "")},
         {"399 is read like 200",
@@ -113,6 +120,24 @@ TEST(VersionCheck, TransportErrorsAreLoggedAndMeanNoUpdate) {
         EXPECT_FALSE(lines[1].empty());  // the platform's text for the error
         EXPECT_LE(Utf8ToUtf16(lines[1]).size(), 254u);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), NoUpdate("", ""));
+    }
+}
+
+// A lying server: a reply longer than any address is not believed, and reading stops there.
+TEST(VersionCheck, OverlongRepliesMeanNoUpdate) {
+    const std::string url = test::ServerUrl();
+    for (std::size_t size : {kMaxCheckReplySize + 1, std::size_t{4} << 20}) {
+        SCOPED_TRACE(size);
+        test::ResetDataFolder(true);
+        test::SetServerConfig("{\"body\": " + Json("http://a/" + std::string(size - 9, '7')) + "}");
+        CUpdateModule module = NewModule();
+        EXPECT_FALSE(module.CheckVersion(url, kCheckPath, "1.0.0.0"));
+        EXPECT_EQ(module.m_strDownloadUrl, "");
+        std::vector<std::string> expected = {"Http QueryInfoStatusCode:200",
+                                             "Try Download File Exception",
+                                             "The reply is longer than 65536 bytes"};
+        for (const auto& line : NoUpdate("", "")) expected.push_back(line);
+        EXPECT_EQ(test::LogMessages(), expected) << test::Lines(test::LogMessages());
     }
 }
 
