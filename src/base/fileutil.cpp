@@ -47,7 +47,41 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
+namespace {
+
+// The id of the process that made `name` as a temporary file for `target` ("<target>.tmp-
+// <pid>-<n>"), or 0 when the name is not one.
+unsigned long TempFileOwner(const std::string& name, const std::string& target) {
+    const std::string prefix = target + ".tmp-";
+    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+    unsigned long pid = 0;
+    size_t i = prefix.size(), digits = 0;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && digits < 10; ++i, ++digits)
+        pid = pid * 10 + static_cast<unsigned long>(name[i] - '0');
+    if (digits == 0 || i >= name.size() || name[i] != '-' || i + 1 == name.size()) return 0;
+    for (++i; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return 0;
+    return pid;
+}
+
+void RemoveStaleTempSiblings(const std::string& path) {
+    const fs::path target = FsPath(path);
+    const std::string targetName = target.filename().u8string();
+    if (targetName.empty()) return;
+    std::error_code ec;
+    fs::directory_iterator it(target.has_parent_path() ? target.parent_path() : fs::path("."), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const unsigned long owner = TempFileOwner(it->path().filename().u8string(), targetName);
+        if (owner == 0 || owner == CurrentProcessId() || ProcessIsRunning(owner)) continue;
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) RemoveFile(it->path().u8string());
+    }
+}
+
+}  // namespace
+
 std::string TempSiblingPath(const std::string& path) {
+    RemoveStaleTempSiblings(path);
     static std::atomic<unsigned> counter{0};
     return Format("%s.tmp-%lu-%u", path.c_str(), static_cast<unsigned long>(CurrentProcessId()),
                   counter++);

@@ -29,7 +29,9 @@ bool RenameOver(const std::string& from, const std::string& to);
 // Forces the file's data to disk (platform file). False when it cannot be opened.
 bool FlushFileToDisk(const std::string& path);
 
-// A name for a temporary file beside `path`, unique to this process.
+// A name for a temporary file beside `path`, unique to this process. Temporary files of
+// this kind left beside `path` by processes that no longer run (killed in the middle of a
+// write) are removed first.
 std::string TempSiblingPath(const std::string& path);
 
 }  // namespace qelmar

@@ -8,6 +8,9 @@ namespace qelmar {
 
 unsigned long CurrentProcessId();
 
+// Whether a process with this id runs now (one whose state cannot be read counts as running).
+bool ProcessIsRunning(unsigned long pid);
+
 // Full path of the running program file (UTF-8).
 std::string RunningProgramPath();
 

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 
 #include "base/process.h"
 
@@ -12,6 +14,11 @@ extern char** environ;
 namespace qelmar {
 
 unsigned long CurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+bool ProcessIsRunning(unsigned long pid) {
+    if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 std::string RunningProgramPath() {
     char buf[PATH_MAX + 1];

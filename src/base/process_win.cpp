@@ -7,6 +7,15 @@ namespace qelmar {
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
 
+bool ProcessIsRunning(unsigned long pid) {
+    if (pid == 0) return false;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
 std::string RunningProgramPath() {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
@@ -30,9 +39,8 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& wo
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    BOOL ok = CreateProcessW(Widen(program).c_str(), words.empty() ? nullptr : wide.data(),
-                             nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr,
-                             nullptr, &si, &pi);
+    BOOL ok = CreateProcessW(Widen(program).c_str(), words.empty() ? nullptr : wide.data(), nullptr,
+                             nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &si, &pi);
     if (!ok) return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
