@@ -13,6 +13,11 @@ namespace qelmar {
 // The debug line of a click on a link whose target is `href`.
 std::string LinkClickLine(const std::string& href);
 
+// Whether a page's request for a new window at `uri` is handed to the system's web browser:
+// web addresses only (http, https), so that a page cannot have the desktop open local files
+// or start the programs registered for other schemes.
+bool OpensInSystemBrowser(const std::string& uri);
+
 // Longest link target a page may report (longer ones are cut).
 constexpr std::size_t kLinkClickMaxChars = 4096;
 

@@ -78,7 +78,10 @@ struct CMyHtmlView::Impl {
     // A page's request for a new window opens in the system's web browser.
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
         const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (uri && *uri) {
+        if (uri && *uri && !OpensInSystemBrowser(uri)) {
+            g_log(kDebugLogDomain, G_LOG_LEVEL_MESSAGE,
+                  "new window not opened, not a web address: %s", uri);
+        } else if (uri && *uri) {
             GError* error = nullptr;
             GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
             if (!gtk_show_uri_on_window(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, uri,

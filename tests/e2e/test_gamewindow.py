@@ -104,10 +104,40 @@ def start_tray(s):
     s.wait_until(lambda: work_area(s)[3] < harness.SCREEN[1], "the tray's strut")
 
 
+def install_recording_browser(s):
+    """The session's default web browser: a script that notes each address it is asked to
+    open in <home>/opened.txt. Returns that file's path."""
+    record = os.path.join(s.home, "opened.txt")
+    script = os.path.join(s.home, "recording-browser")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % record)
+    os.chmod(script, 0o755)
+    apps = os.path.join(s.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(apps, exist_ok=True)
+    with open(os.path.join(apps, "recording-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Recording browser\n"
+                "Exec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"
+                % script)
+    with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n"
+                "x-scheme-handler/http=recording-browser.desktop\n"
+                "x-scheme-handler/https=recording-browser.desktop\n")
+    return record
+
+
+def opened_addresses(record):
+    if not os.path.exists(record):
+        return []
+    with open(record) as f:
+        return f.read().splitlines()
+
+
 def log_in_to_game(test, **options):
     """A session with openbox and the docked tray, the launcher logged in, its game window
-    up. The site is reached through a recording proxy (s.gated.requests)."""
+    up. The site is reached through a recording proxy (s.gated.requests). The session's web
+    browser only records what it is asked to open (s.opened)."""
     s = test.session(window_manager=True, gated_paths=[], **options)
+    s.opened = install_recording_browser(s)
     start_tray(s)
     app = s.start_launcher(env=DEBUG_ENV)
     win = harness.wait_login_page(s, timeout=90)
@@ -234,6 +264,15 @@ class GameWindowTest(harness.TestCase):
         self.assertEqual(viewable_top_windows(s) - before, set())
         s.key("space")
         s.wait_until(lambda: animating(s, game), "the game to go on")
+
+        # A link that asks for a new window opens in the system's web browser; the game page
+        # stays and goes on.
+        s.click(385, 30 + 18)
+        help_page = "%s/help/" % s.site_url
+        s.wait_until(lambda: "单击事件:" + help_page in app.output(), "the help link's click")
+        s.wait_until(lambda: opened_addresses(s.opened) == [help_page],
+                     "the browser to be asked for the help page")
+        s.wait_until(lambda: animating(s, game), "the game to go on beside the new window")
 
         # A click on the picture inside the banner link logs the link's target.
         s.click(game.x + (game.width - 800) // 2 + 120, game.y + 30 + 570)

@@ -36,9 +36,34 @@ TEST(TrayMenu, TipKeepsAtMost127Units) {
 }
 
 TEST(GamePageView, LinkClickLine) {
-    EXPECT_EQ(LinkClickLine("http://127.0.0.1:8480/news/"), "单击事件:http://127.0.0.1:8480/news/\r\n");
+    EXPECT_EQ(LinkClickLine("http://127.0.0.1:8480/news/"),
+              "单击事件:http://127.0.0.1:8480/news/\r\n");
     EXPECT_EQ(LinkClickLine(""), "单击事件:\r\n");
     EXPECT_EQ(LinkClickLine("http://x/%d%s"), "单击事件:http://x/%d%s\r\n");
+}
+
+TEST(GamePageView, NewWindowsOpenOnlyWebAddresses) {
+    const struct {
+        const char* uri;
+        bool opens;
+    } cases[] = {
+        {"http://127.0.0.1:8480/help/", true},
+        {"https://example.com/", true},
+        {"HTTPS://example.com/a?b#c", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"about:blank", false},
+        {"data:text/html,<b>x</b>", false},
+        {"ftp://example.com/", false},
+        {"smb://host/share", false},
+        {"steam://run/1", false},
+        {"http:", false},
+        {"http://", false},
+        {"http:/x", false},
+        {"", false},
+        {"/relative/path", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OpensInSystemBrowser(c.uri), c.opens) << c.uri;
 }
 
 }  // namespace
