@@ -14,11 +14,12 @@ cmake --build --preset windows
 ctest --preset linux
 
 # The Windows tests: a private prefix and home, and a persistent wineserver so that each
-# test program does not pay for starting one.
+# test program does not pay for starting one. Without Gecko, Mono and Wine's menu builder
+# (which otherwise keeps writing menu entries for a fresh prefix while the tests run).
 export WINEPREFIX="$PWD/build/windows/wineprefix"
 export HOME="$PWD/build/windows/testhome"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 mkdir -p "$HOME" "$WINEPREFIX"
 wineserver -k >/dev/null 2>&1 || true
 wineserver -p

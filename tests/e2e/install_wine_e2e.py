@@ -32,14 +32,17 @@ class Prefix:
     def __init__(self, root, display):
         self.home = os.path.join(root, "home")
         self.prefix = os.path.join(root, "prefix")
-        # With a desktop folder in the home, Wine's desktop is that folder.
+        # With a desktop folder in the home, Wine's desktop is that folder. Wine's shell puts
+        # deleted items into the freedesktop trash under ~/.local/share, which a desktop
+        # home has (Wine makes the Trash folder, not its parents).
         os.makedirs(os.path.join(self.home, "Desktop"))
+        os.makedirs(os.path.join(self.home, ".local", "share"))
         self.env = {
             "PATH": "/usr/bin:/bin",
             "HOME": self.home,
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe=",
             "DISPLAY": display,
             "LANG": "C.UTF-8",
         }
