@@ -14,8 +14,6 @@ what each client itself costs.
 
 import argparse
 import os
-import re
-import select
 import shutil
 import statistics
 import subprocess
@@ -24,25 +22,15 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SERVER = os.path.join(os.path.dirname(HERE), "tools", "demo_site", "interface_server.py")
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools", "demo_site"))
+import launch  # noqa: E402  (tools/demo_site/launch.py)
 
 
 def start_server(files, log):
-    proc = subprocess.Popen(["/usr/bin/python3", "-u", SERVER, "--port", "0", "--files", files],
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log)
-    line = b""
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline and not line.endswith(b"\n"):
-        if select.select([proc.stdout], [], [], 0.2)[0]:
-            byte = os.read(proc.stdout.fileno(), 1)
-            if not byte:
-                break
-            line += byte
-    m = re.fullmatch(rb"listening on (http://[\d.]+:\d+)\n", line)
-    if not m:
-        proc.kill()
-        sys.exit("the interface server did not start: %r" % line)
-    return proc, m.group(1).decode()
+    try:
+        return launch.start_server("interface_server.py", ["--files", files], stderr=log)
+    except RuntimeError as e:
+        sys.exit("the interface server did not start: %s" % e)
 
 
 def timed(cmd):

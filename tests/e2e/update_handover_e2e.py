@@ -29,7 +29,6 @@ import hashlib
 import json
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -41,13 +40,15 @@ import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-SERVER = os.path.join(ROOT, "tools", "demo_site", "interface_server.py")
 SIGN = os.path.join(ROOT, "tools", "demo_site", "sign.sh")
 RULE = "=" * 21
 ARGS = None
 
 sys.path.insert(0, HERE)
 import harness  # noqa: E402
+
+sys.path.insert(0, os.path.join(ROOT, "tools", "demo_site"))
+import launch  # noqa: E402  (tools/demo_site/launch.py)
 
 CLOSE_BUTTON = (642, 12)   # middle of the login window's close button, in the window
 CLOSE_CAPTION = "关闭提示"
@@ -293,25 +294,9 @@ class Server:
     def __init__(self, work):
         self.files = os.path.join(work, "files")
         os.makedirs(self.files)
-        log = open(os.path.join(work, "server.log"), "ab")
-        self.proc = subprocess.Popen(
-            ["/usr/bin/python3", "-u", SERVER, "--port", "0", "--files", self.files],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log,
-            start_new_session=True)
-        log.close()
-        line = b""
-        deadline = time.monotonic() + 15
-        while time.monotonic() < deadline and not line.endswith(b"\n"):
-            if select.select([self.proc.stdout], [], [], 0.2)[0]:
-                byte = os.read(self.proc.stdout.fileno(), 1)
-                if not byte:
-                    break
-                line += byte
-        m = re.fullmatch(rb"listening on (http://[\d.]+:\d+)\n", line)
-        if not m:
-            self.stop()
-            raise RuntimeError("the interface server did not start: %r" % line)
-        self.url = m.group(1).decode()
+        with open(os.path.join(work, "server.log"), "ab") as log:
+            self.proc, self.url = launch.start_server(
+                "interface_server.py", ["--files", self.files], stderr=log, new_session=True)
 
     def offer(self, name, data):
         path = os.path.join(self.files, name)

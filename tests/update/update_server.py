@@ -14,8 +14,6 @@ Bodies: body_N.bin holds N bytes, byte i being (i * 131 + 7) mod 256.
 """
 
 import os
-import re
-import select
 import shutil
 import signal
 import subprocess
@@ -24,7 +22,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-SERVER = os.path.join(ROOT, "tools", "demo_site", "interface_server.py")
+sys.path.insert(0, os.path.join(ROOT, "tools", "demo_site"))
+import launch  # noqa: E402  (tools/demo_site/launch.py)
+
+SERVER = os.path.join(launch.HERE, "interface_server.py")
 SIGN = os.path.join(ROOT, "tools", "demo_site", "sign.sh")
 BODY_SIZES = [0, 1024, 1000, 262144, 262145, 1000000]
 
@@ -83,32 +84,19 @@ def start(work, key, launcher):
         f.write("{}\n")
     os.replace(config + ".tmp", config)
 
-    log = open(os.path.join(work, "server.log"), "ab")
-    proc = subprocess.Popen(
-        ["/usr/bin/python3", "-u", SERVER, "--port", "0", "--config", config,
-         "--files", files],
-        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log,
-        start_new_session=True)
-    log.close()
-    line = b""
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline and not line.endswith(b"\n"):
-        ready, _, _ = select.select([proc.stdout], [], [], 0.2)
-        if ready:
-            byte = os.read(proc.stdout.fileno(), 1)
-            if not byte:
-                break
-            line += byte
-    m = re.fullmatch(rb"listening on (http://[\d.]+:\d+)\n", line)
-    if not m:
-        proc.kill()
-        sys.stderr.write("the interface server did not start: %r\n" % line)
+    try:
+        with open(os.path.join(work, "server.log"), "ab") as log:
+            proc, url = launch.start_server("interface_server.py",
+                                            ["--config", config, "--files", files],
+                                            stderr=log, new_session=True)
+    except RuntimeError as e:
+        sys.stderr.write("the interface server did not start: %s\n" % e)
         return 1
     with open(os.path.join(work, "server.pid"), "w") as f:
         f.write("%d\n" % proc.pid)
     with open(os.path.join(work, "server.url"), "w") as f:
-        f.write(m.group(1).decode() + "\n")
-    print("interface server %s (pid %d)" % (m.group(1).decode(), proc.pid))
+        f.write(url + "\n")
+    print("interface server %s (pid %d)" % (url, proc.pid))
     return 0
 
 

@@ -14,18 +14,17 @@ import http.client
 import json
 import os
 import random
-import re
-import select
 import shutil
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
 import zlib
+
+import launch  # the demo servers' starter, beside this file
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
@@ -39,27 +38,11 @@ PROCS = []
 
 
 def start_server(script, args, log_name):
-    log = open(os.path.join(WORK, log_name), "wb")
-    proc = subprocess.Popen([PYTHON, os.path.join(HERE, script), "--port", "0"]
-                            + args, stdout=subprocess.PIPE, stderr=log,
-                            stdin=subprocess.DEVNULL)
-    log.close()
+    with open(os.path.join(WORK, log_name), "wb") as log:
+        proc, url = launch.start_server(script, args, stderr=log)
     PROCS.append(proc)
-    deadline = time.monotonic() + 15
-    line = b""
-    fd = proc.stdout.fileno()
-    while time.monotonic() < deadline and not line.endswith(b"\n"):
-        ready, _, _ = select.select([fd], [], [], 0.2)
-        if ready:
-            byte = os.read(fd, 1)
-            if not byte:
-                break
-            line += byte
-    m = re.fullmatch(rb"listening on http://([\d.]+):(\d+)\n", line)
-    if not m:
-        with open(os.path.join(WORK, log_name), "rb") as f:
-            raise RuntimeError("%s did not start: %r %r" % (script, line, f.read()))
-    return m.group(1).decode(), int(m.group(2))
+    host, port = url[len("http://"):].rsplit(":", 1)
+    return host, int(port)
 
 
 def setUpModule():
