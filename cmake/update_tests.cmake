@@ -65,3 +65,10 @@ endif()
 if(NOT QELMAR_UPDATE_TEST_SIGNING_KEY)
   set_tests_properties(update_handover_e2e update_server_start update_tests PROPERTIES DISABLED TRUE)
 endif()
+
+# The demo servers themselves (the tests above and the demo rely on them), on Linux.
+if(NOT WIN32)
+  add_test(NAME demo_servers
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tools/demo_site/test_servers.py)
+  set_tests_properties(demo_servers PROPERTIES TIMEOUT 120)
+endif()
