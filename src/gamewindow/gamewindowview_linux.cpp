@@ -47,10 +47,7 @@ public:
         gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
         gtk_window_set_default_size(GTK_WINDOW(window_), kRestoredWidth, kRestoredHeight);
         gtk_widget_set_name(window_, "qelmar-game");
-        if (GdkPixbuf* icon = LoadEmbeddedPixbuf("ICO", kGameIconId)) {
-            gtk_window_set_icon(GTK_WINDOW(window_), icon);
-            g_object_unref(icon);
-        }
+        SetEmbeddedWindowIcon(window_, kGameIconId);
         g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
         g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
         g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);

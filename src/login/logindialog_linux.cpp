@@ -51,10 +51,7 @@ public:
         gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
         m_fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
-        if (GdkPixbuf* icon = LoadEmbeddedPixbuf("ICO", 273)) {
-            gtk_window_set_icon(GTK_WINDOW(m_window), icon);
-            g_object_unref(icon);
-        }
+        SetEmbeddedWindowIcon(m_window, 273);  // the launcher's icon
         g_signal_connect(m_window, "draw", G_CALLBACK(OnDraw), this);
         g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnSurfacePress), this);
         g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);

@@ -20,6 +20,13 @@ GdkPixbuf* LoadEmbeddedPixbuf(const char* type, int id) {
     return pixbuf;
 }
 
+void SetEmbeddedWindowIcon(GtkWidget* window, int icoId) {
+    if (GdkPixbuf* icon = LoadEmbeddedPixbuf("ICO", icoId)) {
+        gtk_window_set_icon(GTK_WINDOW(window), icon);
+        g_object_unref(icon);
+    }
+}
+
 WindowTimers::~WindowTimers() {
     for (auto& [id, source] : sources_) g_source_remove(source);
 }

@@ -4,6 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <functional>
 #include <map>
@@ -13,6 +14,9 @@ namespace qelmar {
 // A new reference to the decoded image ("PNG", "ICO", "BMP"), or null when it is missing or
 // broken.
 GdkPixbuf* LoadEmbeddedPixbuf(const char* type, int id);
+
+// Gives the window the icon resource `icoId` (nothing when it is missing).
+void SetEmbeddedWindowIcon(GtkWidget* window, int icoId);
 
 // Periodic timers known by a number, as a window's timers are: starting a running number
 // restarts it with the new period. Every timer stops with the object.
