@@ -6,13 +6,8 @@
 
 namespace qelmar {
 
-const char kExitCaption[] = "关闭提示";
 const char kServerCaption[] = "选服";
 const char kServerQuestion[] = "您是否退出当前服务器，重新选择新服务器？";
-
-std::string ExitQuestion() {
-    return Format("是否退出%s？", LoadText(kTextDisplayName).c_str());
-}
 
 const std::vector<TitleButtonSpec>& TitleButtons() {
     static const std::vector<TitleButtonSpec> buttons = {
@@ -53,8 +48,8 @@ void COstrel_ZrDlg::OnInitDialog(const std::string& gameAddress) {
 
     Rect screen = view_.ScreenRect();
     view_.SetWindowRect(RectAt(screen.left + (screen.Width() - kRestoredWidth) / 2,
-                                 screen.top + (screen.Height() - kRestoredHeight) / 2,
-                                 kRestoredWidth, kRestoredHeight));
+                               screen.top + (screen.Height() - kRestoredHeight) / 2, kRestoredWidth,
+                               kRestoredHeight));
 
     view_.Maximise();
     m_bMaximized = true;
@@ -82,7 +77,8 @@ void COstrel_ZrDlg::LayoutTitleButtons() {
         {kBtnMaximise, 57, 28, 26},      {kBtnRestore, 57, 28, 26},
         {kBtnExit, 28, 28, 26},
     };
-    for (const auto& p : places) view_.PlaceButton(p.id, RectAt(w - p.fromRight, 3, p.width, p.height));
+    for (const auto& p : places)
+        view_.PlaceButton(p.id, RectAt(w - p.fromRight, 3, p.width, p.height));
 }
 
 void COstrel_ZrDlg::ShowTitleButtons(bool show) {
@@ -98,7 +94,8 @@ void COstrel_ZrDlg::FitToWorkArea() {
 }
 
 void COstrel_ZrDlg::RestoredViewLayout() {
-    view_.SetViewRect(RectAt(0, kTitleStripHeight, kRestoredWidth, kRestoredHeight - kTitleStripHeight));
+    view_.SetViewRect(
+        RectAt(0, kTitleStripHeight, kRestoredWidth, kRestoredHeight - kTitleStripHeight));
     view_.ShowButton(kBtnMaximise, true);
     view_.ShowButton(kBtnRestore, false);
     view_.Invalidate();
@@ -190,16 +187,35 @@ void COstrel_ZrDlg::ToggleFullScreen() {
 
 void COstrel_ZrDlg::OnButton(int id) {
     switch (id) {
-        case kBtnMaximise: Maximise(); break;
-        case kBtnRestore: Restore(); break;
-        case kBtnMinimise: MinimiseByButton(); break;
-        case kBtnFullScreen: EnterFullScreen(true); break;
-        case kBtnBossKey: view_.Hide(); break;
-        case kBtnClearCache: StartCacheCleaning(); break;
-        case kBtnSelectServer: SelectServer(); break;
-        case kBtnExit: ConfirmExit(); break;
-        case kBtnRefresh: Refresh(); break;
-        default: break;
+        case kBtnMaximise:
+            Maximise();
+            break;
+        case kBtnRestore:
+            Restore();
+            break;
+        case kBtnMinimise:
+            MinimiseByButton();
+            break;
+        case kBtnFullScreen:
+            EnterFullScreen(true);
+            break;
+        case kBtnBossKey:
+            view_.Hide();
+            break;
+        case kBtnClearCache:
+            StartCacheCleaning();
+            break;
+        case kBtnSelectServer:
+            SelectServer();
+            break;
+        case kBtnExit:
+            ConfirmExit();
+            break;
+        case kBtnRefresh:
+            Refresh();
+            break;
+        default:
+            break;
     }
 }
 
@@ -208,12 +224,22 @@ void COstrel_ZrDlg::OnCommand(int id) {
         case kCmdCancel:
             if (m_bFullScreen) LeaveFullScreen(false);
             break;
-        case kCmdTrayExit: ConfirmExit(); break;
-        case kCmdTrayClean: StartCacheCleaning(); break;
-        case kCmdTrayToggle: ToggleVisibility(); break;
-        case kCmdCleaningDone: OnCleaningFinished(); break;
-        case kCmdAccelF5: break;
-        default: break;
+        case kCmdTrayExit:
+            ConfirmExit();
+            break;
+        case kCmdTrayClean:
+            StartCacheCleaning();
+            break;
+        case kCmdTrayToggle:
+            ToggleVisibility();
+            break;
+        case kCmdCleaningDone:
+            OnCleaningFinished();
+            break;
+        case kCmdAccelF5:
+            break;
+        default:
+            break;
     }
 }
 
@@ -222,11 +248,14 @@ void COstrel_ZrDlg::OnHotkey(int id) {
         case HOTKEY_REFRESH:
             if (view_.IsActive()) Refresh();
             break;
-        case HOTKEY_BOSS: BossKey(); break;
+        case HOTKEY_BOSS:
+            BossKey();
+            break;
         case HOTKEY_FULLSCREEN:
             if (view_.IsActive()) ToggleFullScreen();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -263,7 +292,8 @@ void COstrel_ZrDlg::OnTrayNotify(TrayMouse event, int cursorX, int cursorY) {
             view_.BringToFront();
             view_.ShowTrayMenu(cursorX - kTrayMenuOffsetX, cursorY);
             break;
-        case TrayMouse::Other: break;
+        case TrayMouse::Other:
+            break;
     }
 }
 

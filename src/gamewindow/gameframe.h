@@ -45,10 +45,6 @@ constexpr int kRestoredHeight = 700;
 constexpr int kTrayMenuOffsetX = 130;
 constexpr int kGameIconId = 273;
 
-// Virtual-key codes the game window looks at.
-constexpr std::uint32_t kVkReturn = 0x0D;
-constexpr std::uint32_t kVkEscape = 0x1B;
-
 // A title-strip button: its control, its three PNG faces and its tool tip ("" for none).
 struct TitleButtonSpec {
     int id;
@@ -203,9 +199,7 @@ private:
     bool cleaning_ = false;
 };
 
-// Texts of the window.
-std::string ExitQuestion();  // "是否退出Qelmar极速登录器？"
-extern const char kExitCaption[];
+// Texts of the window (the exit question is the message box's, shared with the login).
 extern const char kServerCaption[];
 extern const char kServerQuestion[];
 

@@ -6,14 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/keys.h"
+
 namespace qelmar {
 
-constexpr std::uint32_t kModAlt = 1;
-constexpr std::uint32_t kModControl = 2;
-constexpr std::uint32_t kModShift = 4;
-
 enum HotkeyId { HOTKEY_REFRESH = 1, HOTKEY_BOSS = 2, HOTKEY_FULLSCREEN = 3 };
-constexpr std::uint32_t kVkF5 = 0x74;
 
 // The 88 key names and their Windows virtual-key codes. Lookup is exact and case-sensitive.
 class HotkeyTable {

@@ -7,30 +7,13 @@
 #include <cstdio>
 
 #include "base/fileutil.h"
+#include "base/winhandle.h"
 #include "base/winstr.h"
 #include "install/shortcut.h"
 
 namespace qelmar {
 
 namespace {
-
-// Owns one reference to a COM interface.
-template <typename T>
-class ComRef {
-public:
-    ComRef() = default;
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef() {
-        if (p_) p_->Release();
-    }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    void** out() { return reinterpret_cast<void**>(&p_); }
-
-private:
-    T* p_ = nullptr;
-};
 
 // The link object needs COM on this thread. The launcher's UI thread already has it;
 // any other caller gets it for the duration of the call.
@@ -52,12 +35,12 @@ private:
 bool CreateShortcut(const std::string& target, const std::string& arguments,
                     const std::string& folder, const std::string& linkName, bool withIcon) {
     ComApartment apartment;
-    ComRef<IShellLinkW> link;
+    ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                link.out())))
+                                Out(link))))
         return false;
-    ComRef<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return false;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, Out(file)))) return false;
 
     link->SetPath(Widen(target).c_str());
     link->SetArguments(Widen(arguments).c_str());

@@ -21,7 +21,7 @@ namespace qelmar {
 namespace {
 
 // The virtual-key code the window's key rules speak of.
-int VirtualKeyOf(guint keyval) {
+std::uint32_t VirtualKeyOf(guint keyval) {
     switch (keyval) {
         case GDK_KEY_Tab:
         case GDK_KEY_ISO_Left_Tab:
@@ -37,7 +37,8 @@ int VirtualKeyOf(guint keyval) {
             break;
     }
     guint upper = gdk_keyval_to_upper(keyval);
-    if (upper >= GDK_KEY_A && upper <= GDK_KEY_Z) return 'A' + static_cast<int>(upper - GDK_KEY_A);
+    if (upper >= GDK_KEY_A && upper <= GDK_KEY_Z)
+        return 'A' + static_cast<std::uint32_t>(upper - GDK_KEY_A);
     return 0;
 }
 

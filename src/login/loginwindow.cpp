@@ -9,10 +9,6 @@
 
 namespace qelmar {
 
-const char kCloseCaption[] = "关闭提示";
-
-std::string CloseQuestion() { return Format("是否退出%s？", LoadText(kTextDisplayName).c_str()); }
-
 COstrelLogin::COstrelLogin(LoginView& view, LoginServices services)
     : m_view(view), m_services(services) {
     if (!m_services.installLauncher) m_services.installLauncher = &InstallLauncher;
@@ -71,14 +67,14 @@ void COstrelLogin::OnCommand(int id) {
 void COstrelLogin::OnSysClose() { Close(); }
 
 void COstrelLogin::Close() {
-    if (m_view.Ask(kCloseCaption, CloseQuestion()) != kIdOk) return;
+    if (m_view.Ask(kExitCaption, ExitQuestion()) != kIdOk) return;
     m_view.ReleaseButtonImages(kCmdLoginClose);
     m_view.ReleaseButtonImages(kCmdLoginMinimise);
     m_pSite.reset();
     m_view.EndProcess(0);
 }
 
-LoginKeyRoute COstrelLogin::RouteKey(int virtualKey, bool ctrlDown) {
+LoginKeyRoute COstrelLogin::RouteKey(std::uint32_t virtualKey, bool ctrlDown) {
     if (virtualKey == kVkTab) return LoginKeyRoute::ToPage;
     if (ctrlDown &&
         (virtualKey == 'A' || virtualKey == 'C' || virtualKey == 'V' || virtualKey == 'X'))

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/keys.h"
 #include "browser/webbrowser.h"
 #include "login/webformlogin.h"
 
@@ -29,11 +30,6 @@ constexpr int kDialogOk = 1;  // the dialog's result after a login
 
 // Top band of the window that drags it, except over the two buttons.
 constexpr int kLoginDragBand = 40;
-
-// Virtual-key codes of the keys the window looks at.
-constexpr int kVkTab = 0x09;
-constexpr int kVkReturn = 0x0D;
-constexpr int kVkEscape = 0x1B;
 
 struct LoginButton {
     int id;
@@ -95,7 +91,7 @@ public:
     void OnCommand(int id);
     // The window manager's close (Alt+F4, the taskbar): the same question as the button.
     void OnSysClose();
-    static LoginKeyRoute RouteKey(int virtualKey, bool ctrlDown);
+    static LoginKeyRoute RouteKey(std::uint32_t virtualKey, bool ctrlDown);
     // A left press at a client point; `onOwnSurface` when it hit the window itself (not the
     // page or a button). True when the window starts dragging.
     bool OnLeftButtonDown(int x, int y, bool onOwnSurface);
@@ -121,9 +117,5 @@ private:
     LoginButton m_btnMin{};
     LoginButton m_btnClose{};
 };
-
-// The question asked before the window closes the launcher.
-extern const char kCloseCaption[];  // "关闭提示"
-std::string CloseQuestion();        // "是否退出Qelmar极速登录器？"
 
 }  // namespace qelmar

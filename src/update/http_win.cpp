@@ -8,6 +8,7 @@
 
 #include "base/process.h"
 #include "base/text.h"
+#include "base/winhandle.h"
 #include "base/winstr.h"
 #include "install/paths.h"
 #include "update/http.h"
@@ -16,24 +17,6 @@
 namespace qelmar {
 
 namespace {
-
-class InternetHandle {
-public:
-    InternetHandle() = default;
-    explicit InternetHandle(HINTERNET h) : h_(h) {}
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-    ~InternetHandle() { reset(); }
-    void reset(HINTERNET h = nullptr) {
-        if (h_) InternetCloseHandle(h_);
-        h_ = h;
-    }
-    HINTERNET get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HINTERNET h_ = nullptr;
-};
 
 // WinINet's own text for its error codes, the system's for the others.
 std::string InternetErrorText(DWORD code) {
@@ -67,7 +50,7 @@ std::wstring AgentName() {
 }  // namespace
 
 struct HttpGet::Impl {
-    InternetHandle session, connection, request;
+    UniqueInternet session, connection, request;
     DWORD pendingError = 0;
 };
 

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "install/texts.h"
+
 namespace qelmar {
+
+const char kExitCaption[] = "关闭提示";
+
+std::string ExitQuestion() { return Format("是否退出%s？", LoadText(kTextDisplayName).c_str()); }
 
 const TextStyle kMessageBoxCaptionStyle{13, true, 0xFFFFFFFF, TextAlign::kCentre,
                                         TextTrimming::kEllipsisCharacter};

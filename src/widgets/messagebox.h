@@ -3,15 +3,13 @@
 
 #include <string>
 
+#include "base/geometry.h"
 #include "widgets/textlayout.h"
 
 namespace qelmar {
 
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
-
-// The owner window of a dialog: GtkWindow* on Linux, HWND on Windows; null for none.
-using NativeWindow = void*;
 
 class CCustomMessageBox {
 public:
@@ -30,6 +28,10 @@ private:
     std::string caption_ = "温馨提示";
     std::string text_;
 };
+
+// The question asked before the launcher quits (login window, game window, tray menu).
+extern const char kExitCaption[];  // "关闭提示"
+std::string ExitQuestion();        // "是否退出Qelmar极速登录器？"
 
 // ---- The box's face, the same on every edition.
 

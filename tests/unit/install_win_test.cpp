@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "base/winhandle.h"
 #include "base/winstr.h"
 #include "install/shortcut.h"
 #include "install_test_support.h"
@@ -12,15 +13,6 @@
 namespace qelmar {
 
 namespace {
-
-template <typename T>
-struct Ref {
-    T* p = nullptr;
-    ~Ref() {
-        if (p) p->Release();
-    }
-    void** out() { return reinterpret_cast<void**>(&p); }
-};
 
 // Every field of a shell link file the install step sets.
 struct LinkFields {
@@ -34,32 +26,32 @@ LinkFields ReadLink(const std::string& file) {
     LinkFields f;
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
-        Ref<IShellLinkW> link;
-        Ref<IPersistFile> persist;
+        ComPtr<IShellLinkW> link;
+        ComPtr<IPersistFile> persist;
         if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IShellLinkW, link.out())) &&
-            SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, persist.out())) &&
-            SUCCEEDED(persist.p->Load(Widen(file).c_str(), STGM_READ))) {
+                                       IID_IShellLinkW, Out(link))) &&
+            SUCCEEDED(link->QueryInterface(IID_IPersistFile, Out(persist))) &&
+            SUCCEEDED(persist->Load(Widen(file).c_str(), STGM_READ))) {
             wchar_t buf[MAX_PATH * 2] = {};
             f.read = true;
             // The target as the shell resolves it, from the link's item list. (Wine's
             // GetPath answers from the ANSI copy of the path, which loses CJK names.)
             PIDLIST_ABSOLUTE items = nullptr;
-            if (SUCCEEDED(link.p->GetIDList(&items)) && items) {
+            if (SUCCEEDED(link->GetIDList(&items)) && items) {
                 if (SHGetPathFromIDListW(items, buf)) f.path = buf;
                 CoTaskMemFree(items);
             }
             buf[0] = 0;
             buf[0] = 0;
-            if (SUCCEEDED(link.p->GetArguments(buf, MAX_PATH * 2))) f.arguments = buf;
+            if (SUCCEEDED(link->GetArguments(buf, MAX_PATH * 2))) f.arguments = buf;
             buf[0] = 0;
-            if (SUCCEEDED(link.p->GetDescription(buf, MAX_PATH * 2))) f.description = buf;
+            if (SUCCEEDED(link->GetDescription(buf, MAX_PATH * 2))) f.description = buf;
             buf[0] = 0;
-            if (SUCCEEDED(link.p->GetWorkingDirectory(buf, MAX_PATH * 2))) f.workingFolder = buf;
+            if (SUCCEEDED(link->GetWorkingDirectory(buf, MAX_PATH * 2))) f.workingFolder = buf;
             buf[0] = 0;
-            if (SUCCEEDED(link.p->GetIconLocation(buf, MAX_PATH * 2, &f.iconIndex))) f.icon = buf;
-            link.p->GetShowCmd(&f.showCommand);
-            link.p->GetHotkey(&f.hotkey);
+            if (SUCCEEDED(link->GetIconLocation(buf, MAX_PATH * 2, &f.iconIndex))) f.icon = buf;
+            link->GetShowCmd(&f.showCommand);
+            link->GetHotkey(&f.hotkey);
         }
     }
     if (SUCCEEDED(com)) CoUninitialize();

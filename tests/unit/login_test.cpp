@@ -201,7 +201,7 @@ TEST_F(LoginFixture, TheUpdateRunsOnceAndThePageShowsAfterIt) {
 
 TEST_F(LoginFixture, CloseAsksAndOnlyOkEndsTheProcess) {
     const std::string question = "ask 关闭提示 | 是否退出" + LoadText(kTextDisplayName) + "？";
-    EXPECT_EQ(CloseQuestion(), "是否退出Qelmar极速登录器？");
+    EXPECT_EQ(ExitQuestion(), "是否退出Qelmar极速登录器？");
 
     // Cancel (or the box's cross): nothing changes, for the button and the system close.
     view.answer = kIdCancel;

@@ -1,0 +1,12 @@
+#include <windows.h>
+#include <wininet.h>
+
+#include "base/winhandle.h"
+
+namespace qelmar {
+
+void InternetHandleCloser::operator()(void* h) const {
+    InternetCloseHandle(static_cast<HINTERNET>(h));
+}
+
+}  // namespace qelmar
