@@ -1,14 +1,18 @@
+#include <cstdio>
+
 #include "gamewindow/gamewindow.h"
-#include "install/install.h"
-#include "update/updatedriver.h"
+#include "login/logindialog.h"
 
 namespace qelmar {
 
-// The Windows edition's windows are not built yet: a normal start does their work without
-// them (install, update) and ends.
+// The login comes first; the game window follows it with the address it hands on. Until
+// the Windows game window exists, the launcher ends after the login, naming the address.
 void RunGameWindow() {
-    InstallLauncher();
-    RunUpdate();
+    LoginOutcome login = RunLoginWindow();
+    if (!login.gameAddress.empty()) {
+        std::fprintf(stdout, "qelmar: game address %s\n", login.gameAddress.c_str());
+        std::fflush(stdout);
+    }
 }
 
 }  // namespace qelmar

@@ -10,10 +10,9 @@ using std::min;
 #include <gdiplus.h>
 
 #include "widgets/image.h"
+#include "widgets/skin_win.h"
 
 namespace qelmar {
-
-namespace {
 
 // GDI+ is started once for the process (the count of start-ups is kept by GDI+ itself,
 // so the application starting it too is harmless) and never shut down.
@@ -25,8 +24,6 @@ bool EnsureGdiplus() {
     }();
     return started;
 }
-
-}  // namespace
 
 RgbaImage DecodePng(const unsigned char* data, std::size_t size) {
     RgbaImage image;
