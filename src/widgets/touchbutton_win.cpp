@@ -1,8 +1,9 @@
 // The image button on Win32: a child window of its own class. The model decides the face;
 // the window feeds it the pointer (mouse tracking for the leave, capture while pressed) and
 // its timers, and paints the face with one copy of a prepared DIB.
-#include <commctrl.h>
 #include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include <algorithm>
 
