@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+"""Runs a Windows test program under Wine on a private X server with a window manager.
+
+The Wine prefix is the caller's (WINEPREFIX); the skin's font "arial" is mapped to a font
+with Latin and CJK glyphs there, so that GDI+ text (captions, messages) can be drawn and
+measured. Exits with the program's exit code.
+
+Usage: run_with_x.py <program.exe> [arguments...]
+"""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "gui"))
+from xsession import XSession  # noqa: E402
+
+# Arial has no CJK glyphs and Wine links none to it for bold text: one font for both.
+FONT_REPLACEMENTS = {"Arial": "WenQuanYi Micro Hei"}
+
+
+def map_fonts(env):
+    for face, replacement in FONT_REPLACEMENTS.items():
+        subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements",
+                        "/v", face, "/d", replacement, "/f"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120,
+                       check=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    with XSession(window_manager=True) as x:
+        env = dict(x.env)
+        map_fonts(env)
+        proc = subprocess.run(["wine"] + sys.argv[1:], env=env, stdin=subprocess.DEVNULL,
+                              timeout=540)
+        return proc.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
