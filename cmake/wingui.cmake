@@ -10,3 +10,25 @@ if(WIN32)
   set_tests_properties(win_window_layer PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}"
     LABELS "gui;wine" TIMEOUT 600)
 endif()
+
+# The real login window hosted by a test program that plays the page events Wine's browser
+# control never sends; driven with a loopback web site that records what it is asked.
+if(WIN32)
+  add_executable(login_host ${CMAKE_SOURCE_DIR}/tests/win/login_host.cpp)
+  target_compile_options(login_host PRIVATE ${QELMAR_WARNINGS})
+  target_link_libraries(login_host PRIVATE qelmar_core)
+  target_link_options(login_host PRIVATE -municode)
+  qelmar_add_windows_resources(login_host ${QELMAR_GEN_DIR}/version.rc)
+endif()
+if(WIN32)
+  add_test(NAME win_login_host
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/win/login_host_test.py
+            $<TARGET_FILE:login_host>)
+  set_tests_properties(win_login_host PROPERTIES LABELS "gui;wine" TIMEOUT 600)
+
+  # The real launcher's login window, end to end (a Wine prefix of its own).
+  add_test(NAME e2e_login_wine
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/e2e/login_wine_e2e.py
+            --bin ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(e2e_login_wine PROPERTIES LABELS "e2e;wine" TIMEOUT 600)
+endif()
