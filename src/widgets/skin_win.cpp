@@ -145,34 +145,4 @@ void DrawSkinText(Gdiplus::Graphics& graphics, const std::string& text, const Te
     graphics.SetTextRenderingHint(hint);
 }
 
-CMyMemDC::CMyMemDC(HDC target, const RECT& rect) : target_(target) {
-    memory_ = GetDeviceCaps(target, TECHNOLOGY) != DT_RASPRINTER;
-    if (!memory_) {
-        dc_ = target;
-        rect_ = rect;
-        return;
-    }
-    rect_ = rect;
-    if (IsRectEmpty(&rect_)) GetClipBox(target, &rect_);
-    memoryDc_.reset(CreateCompatibleDC(target));
-    bitmap_.reset(
-        CreateCompatibleBitmap(target, rect_.right - rect_.left, rect_.bottom - rect_.top));
-    if (!memoryDc_ || !bitmap_) {
-        // Without memory for the copy, draw straight to the target.
-        memory_ = false;
-        dc_ = target;
-        return;
-    }
-    oldBitmap_ = SelectObject(memoryDc_.get(), bitmap_.get());
-    SetWindowOrgEx(memoryDc_.get(), rect_.left, rect_.top, nullptr);
-    dc_ = memoryDc_.get();
-}
-
-CMyMemDC::~CMyMemDC() {
-    if (!memory_) return;
-    BitBlt(target_, rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top,
-           memoryDc_.get(), rect_.left, rect_.top, SRCCOPY);
-    SelectObject(memoryDc_.get(), oldBitmap_);
-}
-
 }  // namespace qelmar

@@ -1,6 +1,7 @@
 // Drawing helpers of the Windows edition's skins (GDI and GDI+): PNG resources as GDI+
-// bitmaps kept for the life of the process, pixel buffers as DIB sections, text drawn by
-// the skin convention through the portable line layout, and the off-screen DC.
+// bitmaps kept for the life of the process, pixel buffers as DIB sections (the windows
+// paint their faces off-screen into them once), and text drawn by the skin convention
+// through the portable line layout.
 #pragma once
 
 #include <windows.h>
@@ -44,29 +45,5 @@ std::vector<TextLine> LayOutSkinText(const std::string& text, const TextRect& bo
 // Linux edition), clipped to the box.
 void DrawSkinText(Gdiplus::Graphics& graphics, const std::string& text, const TextRect& box,
                   const TextStyle& style);
-
-// Flicker-free drawing: a memory DC over `rect` of `target` (the target's clip box when
-// `rect` is empty) in the target's coordinates, copied to the target when it goes. On a
-// printer it draws straight to the target.
-class CMyMemDC {
-public:
-    CMyMemDC(HDC target, const RECT& rect);
-    ~CMyMemDC();
-    CMyMemDC(const CMyMemDC&) = delete;
-    CMyMemDC& operator=(const CMyMemDC&) = delete;
-
-    HDC Dc() const { return dc_; }
-    const RECT& Area() const { return rect_; }
-    bool OffScreen() const { return memory_; }
-
-private:
-    HDC target_;
-    RECT rect_{};
-    bool memory_ = false;
-    HDC dc_ = nullptr;
-    UniqueMemoryDc memoryDc_;
-    UniqueBitmap bitmap_;
-    HGDIOBJ oldBitmap_ = nullptr;
-};
 
 }  // namespace qelmar

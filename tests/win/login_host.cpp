@@ -108,8 +108,8 @@ int Run(const std::string& gameAddress) {
             if (control) {
                 HWND inner = ControlWindow(window);
                 RECT r = inner ? ChildRect(window, inner) : RECT{};
-                Check(inner && SameRect(r, page), "the control's window covers the page: " +
-                                                      RectText(r));
+                Check(inner && SameRect(r, page),
+                      "the control's window covers the page: " + RectText(r));
             }
         },
         [&] {
