@@ -15,6 +15,11 @@ if(WIN32)
   qelmar_add_windows_resources(update_tests ${QELMAR_GEN_DIR}/version.rc)
   add_executable(spawn_job ${CMAKE_SOURCE_DIR}/tests/fixtures/spawn_job.cpp)
   target_link_options(spawn_job PRIVATE -municode)
+  # The first launcher of a hand-over chain under Wine (whose page never loads).
+  add_executable(update_host ${CMAKE_SOURCE_DIR}/tests/fixtures/update_host.cpp)
+  target_link_libraries(update_host PRIVATE qelmar_core)
+  qelmar_add_windows_resources(update_host ${QELMAR_GEN_DIR}/version.rc)
+  add_dependencies(update_tests update_host)
   # The test program reads and writes the server's folder through Wine's Z: drive.
   string(REPLACE "/" "\\" update_dir_for_tests "Z:${QELMAR_UPDATE_TEST_DIR}")
   set(update_test_env ${QELMAR_TEST_ENV})

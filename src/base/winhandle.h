@@ -59,7 +59,8 @@ inline UniqueWindowDc GetWindowDc(HWND window) {
 }
 
 // Lets a COM call fill a ComPtr: `obj->QueryInterface(IID_IFoo, Out(foo))`. The pointer
-// the call wrote is taken over at the end of the full expression.
+// the call wrote is taken over at the end of the full expression, so `foo` may be used from
+// the next statement on, never later in the same one (`a(Out(p)) && p->b()` reads null).
 template <typename T>
 class ComOut {
 public:

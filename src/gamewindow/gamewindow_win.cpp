@@ -1,18 +1,14 @@
-#include <cstdio>
-
 #include "gamewindow/gamewindow.h"
+#include "gamewindow/gamewindowview.h"
 #include "login/logindialog.h"
 
 namespace qelmar {
 
-// The login comes first; the game window follows it with the address it hands on. Until
-// the Windows game window exists, the launcher ends after the login, naming the address.
+// The login comes first; the game window follows it with the address it hands on. Without
+// an address its page stays blank.
 void RunGameWindow() {
     LoginOutcome login = RunLoginWindow();
-    if (!login.gameAddress.empty()) {
-        std::fprintf(stdout, "qelmar: game address %s\n", login.gameAddress.c_str());
-        std::fflush(stdout);
-    }
+    RunGameWindowView(login.gameAddress, nullptr);
 }
 
 }  // namespace qelmar

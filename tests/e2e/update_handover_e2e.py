@@ -17,9 +17,15 @@ launcher that stays (its close button, or its process group). Every launcher of
 a chain keeps the first one's process group; the test process is their
 subreaper, so it reaps them all and knows when none is left.
 
-Windows edition, under Wine (WINEPREFIX from the environment): a normal start
-does the install and the update without windows and ends. The command lines are
-set exactly with spawn_job.exe, which also waits for every process of the chain.
+Windows edition, under Wine (WINEPREFIX from the environment): Wine's browser
+control never completes a page, so a real launcher never reaches its update
+there. The first launcher of a chain is update_host.exe, the update as the login
+window runs it when its page has first loaded, built with the launcher's version
+and resources; the launchers it hands over to are the real ones. They run without
+a display, where a normal start cannot open its login window and ends at once (the
+login window under Wine has tests of its own), so a chain ends with the hand-over's
+own work. The command lines are set exactly with spawn_job.exe, which also waits
+for every process of the chain.
 """
 
 import argparse
@@ -111,6 +117,9 @@ class Edition:
         self.exe = ".exe" if self.windows else ""
         self.env = dict(os.environ)
         if self.windows:
+            # No display: the launchers that carry on after a hand-over end at once.
+            self.env.pop("DISPLAY", None)
+            self.env.pop("WAYLAND_DISPLAY", None)
             prefix = os.environ["WINEPREFIX"]
             users = [d for d in glob.glob(os.path.join(prefix, "drive_c", "users", "*"))
                      if os.path.basename(d) != "Public"]
@@ -338,6 +347,8 @@ class HandOver(harness.TestCase):
         cls.ed.env["QELMAR_API_URL"] = cls.server.url
         cls.v1 = read(os.path.join(ARGS.bin, "qelmar" + cls.ed.exe))
         cls.v2 = read(os.path.join(ARGS.bin, "qelmar_v2" + cls.ed.exe))
+        # Windows: the first launcher of a chain (see the module's description).
+        cls.host = read(os.path.join(ARGS.bin, "update_host.exe")) if cls.ed.windows else None
         assert cls.v1 and cls.v2 and cls.v1 != cls.v2
         cls.server.offer(cls.ed.name, cls.v2)
 
@@ -364,6 +375,12 @@ class HandOver(harness.TestCase):
         shutil.rmtree(ed.cache, ignore_errors=True)
         os.makedirs(os.path.join(ed.data, "res"))
         self.install(ed.installed, self.v1)
+
+    def first_launcher(self):
+        """Windows edition: the update host, as the first launcher of a chain."""
+        path = os.path.join(self.work, "first", "update_host.exe")
+        self.install(path, self.host)
+        return path
 
     def install(self, path, data):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -405,19 +422,23 @@ class HandOver(harness.TestCase):
                 self.server.configure({"current_version": "2.0.0.0",
                                        "launcher_file": ed.name})
                 if ed.windows:
+                    self.install(start, self.host)
                     download = "%s/download/%s" % (self.api, ed.name)
                     expected = (self.check_lines("1.0.0.0", download) +
-                                self.download_lines(download) + self.success_lines() +
-                                self.check_lines("2.0.0.0"))
+                                self.download_lines(download) + self.success_lines())
                     self.assertEqual(ed.run(start), ("exit", 0))
                 else:
                     expected = self.linux_update_chain(start)
                 self.assertEqual(log_messages(ed.log), expected)
                 self.assertTrue(read(ed.installed) == self.v2, "installed launcher not replaced")
-                self.assertEqual(read(elsewhere), self.v1)
-                # The restarted launcher's set-up removed the temporary one.
-                self.assertFalse(os.path.exists(ed.temp))
-                self.assertEqual(self.server.checks(), ["1.0.0.0", "2.0.0.0"])
+                first = self.host if ed.windows and start == elsewhere else self.v1
+                self.assertTrue(read(elsewhere) == first, "the copy elsewhere changed")
+                if ed.windows:
+                    self.assertEqual(self.server.checks(), ["1.0.0.0"])
+                else:
+                    # The restarted launcher's set-up removed the temporary one.
+                    self.assertFalse(os.path.exists(ed.temp))
+                    self.assertEqual(self.server.checks(), ["1.0.0.0", "2.0.0.0"])
                 self.assertEqual(glob.glob(ed.installed + ".tmp-*"), [])
 
     def linux_update_chain(self, start):
@@ -465,7 +486,7 @@ class HandOver(harness.TestCase):
                 expected = (self.check_lines("1.0.0.0", url) + self.download_lines(url) +
                             ["ERROR!Signature check failed,no hand-over:" + reason])
                 if ed.windows:
-                    self.assertEqual(ed.run(ed.installed), ("exit", 0))
+                    self.assertEqual(ed.run(self.first_launcher()), ("exit", 0))
                 else:
                     a = self.chain(ed.installed)
                     a.wait_log(ed.log, expected)
@@ -485,7 +506,9 @@ class HandOver(harness.TestCase):
         blank = os.path.join(ed.data, "my qelmar" + ed.exe)
         missing = os.path.join(ed.data, "missing", ed.name)
         outside = os.path.join(self.work, "outside", ed.name)
-        normal = self.check_lines("2.0.0.0")  # the new launcher's own normal start
+        # The new launcher's own normal start (without a display on Windows it ends before
+        # any page could load).
+        normal = [] if ed.windows else self.check_lines("2.0.0.0")
         # (name, command line, the file replaced, the log, the launcher that carries on)
         cases = [
             ("just -d: a normal start", "-d", None, normal, ed.temp),
@@ -545,13 +568,14 @@ class HandOver(harness.TestCase):
         self.server.configure({"body": "-1"})
         if ed.windows:
             self.assertEqual(ed.run(ed.installed), ("exit", 0))
+            self.assertEqual(log_messages(ed.log), [])
         else:
             a = self.chain(ed.installed)
             a.wait_log(ed.log, self.check_lines("1.0.0.0"))
             win, pid = a.login_page(ed.installed)
             self.assertEqual(pid, a.proc.pid)
             a.end()
-        self.assertEqual(log_messages(ed.log), self.check_lines("1.0.0.0"))
+            self.assertEqual(log_messages(ed.log), self.check_lines("1.0.0.0"))
 
 
 def main():

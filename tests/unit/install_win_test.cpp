@@ -28,10 +28,12 @@ LinkFields ReadLink(const std::string& file) {
     {
         ComPtr<IShellLinkW> link;
         ComPtr<IPersistFile> persist;
-        if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IShellLinkW, Out(link))) &&
-            SUCCEEDED(link->QueryInterface(IID_IPersistFile, Out(persist))) &&
-            SUCCEEDED(persist->Load(Widen(file).c_str(), STGM_READ))) {
+        // One call per statement: Out() hands its pointer over at the end of the statement.
+        bool loaded = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                 IID_IShellLinkW, Out(link)));
+        loaded = loaded && SUCCEEDED(link->QueryInterface(IID_IPersistFile, Out(persist)));
+        loaded = loaded && SUCCEEDED(persist->Load(Widen(file).c_str(), STGM_READ));
+        if (loaded) {
             wchar_t buf[MAX_PATH * 2] = {};
             f.read = true;
             // The target as the shell resolves it, from the link's item list. (Wine's
