@@ -32,3 +32,19 @@ if(WIN32)
             --bin ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(e2e_login_wine PROPERTIES LABELS "e2e;wine" TIMEOUT 600)
 endif()
+
+# The real game window hosted without the login (which Wine cannot complete), driven under
+# Wine with openbox and a docked trayer.
+if(WIN32)
+  add_executable(game_host WIN32 ${CMAKE_SOURCE_DIR}/tests/win/game_host.cpp)
+  target_compile_options(game_host PRIVATE ${QELMAR_WARNINGS})
+  target_link_libraries(game_host PRIVATE qelmar_core)
+  target_link_options(game_host PRIVATE -municode)
+  qelmar_add_windows_resources(game_host ${QELMAR_GEN_DIR}/version.rc)
+endif()
+if(WIN32)
+  add_test(NAME win_gamewindow
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/win/gamewindow_wine_test.py
+            $<TARGET_FILE:game_host>)
+  set_tests_properties(win_gamewindow PROPERTIES LABELS "gui;wine" TIMEOUT 900)
+endif()
