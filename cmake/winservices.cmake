@@ -1,0 +1,13 @@
+# Windows edition: the game window's services under Wine (tray icon, global hotkeys, cache
+# cleaning), on a private X server.
+if(WIN32)
+  # Cache cleaning on the real URL cache, filled from a loopback site the driver serves.
+  add_executable(webcache_tests ${CMAKE_SOURCE_DIR}/tests/win/webcache_test.cpp)
+  target_compile_options(webcache_tests PRIVATE ${QELMAR_WARNINGS})
+  target_link_libraries(webcache_tests PRIVATE qelmar_core GTest::gtest_main)
+  add_test(NAME win_webcache
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/win/webcache_test.py
+            $<TARGET_FILE:webcache_tests>)
+  set_tests_properties(win_webcache PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}"
+    LABELS "gui;wine" TIMEOUT 600)
+endif()
