@@ -11,3 +11,15 @@ if(WIN32)
   set_tests_properties(win_webcache PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}"
     LABELS "gui;wine" TIMEOUT 600)
 endif()
+
+# Global hotkeys: registrations, a combination held by another program, key presses.
+if(WIN32)
+  add_executable(globalhotkeys_tests ${CMAKE_SOURCE_DIR}/tests/win/globalhotkeys_test.cpp)
+  target_compile_options(globalhotkeys_tests PRIVATE ${QELMAR_WARNINGS})
+  target_link_libraries(globalhotkeys_tests PRIVATE qelmar_core GTest::gtest)
+  add_test(NAME win_globalhotkeys
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/win/run_with_x.py
+            $<TARGET_FILE:globalhotkeys_tests>)
+  set_tests_properties(win_globalhotkeys PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}"
+    LABELS "gui;wine" TIMEOUT 600)
+endif()
