@@ -23,3 +23,16 @@ if(WIN32)
   set_tests_properties(win_globalhotkeys PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}"
     LABELS "gui;wine" TIMEOUT 600)
 endif()
+
+# The tray icon in a real tray (trayer), clicked and its menu chosen with xdotool.
+if(WIN32)
+  add_executable(trayicon_host ${CMAKE_SOURCE_DIR}/tests/win/trayicon_host.cpp)
+  target_compile_options(trayicon_host PRIVATE ${QELMAR_WARNINGS})
+  target_link_libraries(trayicon_host PRIVATE qelmar_core)
+  qelmar_add_windows_resources(trayicon_host ${QELMAR_GEN_DIR}/version.rc)
+  add_test(NAME win_trayicon
+    COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/win/trayicon_test.py
+            $<TARGET_FILE:trayicon_host>)
+  set_tests_properties(win_trayicon PROPERTIES ENVIRONMENT "${QELMAR_TEST_ENV}"
+    LABELS "gui;wine" TIMEOUT 600)
+endif()
