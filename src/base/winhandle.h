@@ -37,6 +37,10 @@ struct WindowDeleter {
 struct InternetHandleCloser {
     void operator()(void* h) const;
 };
+// An enumeration of the URL cache (FindFirstUrlCacheEntry), ended with FindCloseUrlCache.
+struct UrlCacheFindCloser {
+    void operator()(void* h) const;
+};
 struct ComReleaser {
     void operator()(IUnknown* p) const { p->Release(); }
 };
@@ -51,6 +55,7 @@ using UniqueMenu = UniqueOf<HMENU, MenuDeleter>;
 using UniqueIcon = UniqueOf<HICON, IconDeleter>;
 using UniqueWindow = UniqueOf<HWND, WindowDeleter>;
 using UniqueInternet = std::unique_ptr<void, InternetHandleCloser>;
+using UniqueUrlCacheFind = std::unique_ptr<void, UrlCacheFindCloser>;
 template <typename T>
 using ComPtr = std::unique_ptr<T, ComReleaser>;
 
