@@ -24,6 +24,8 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <mutex>
