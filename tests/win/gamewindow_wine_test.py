@@ -57,9 +57,12 @@ class GameWindowWineTest(unittest.TestCase):
                        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=", LANG="C.UTF-8",
                        QELMAR_GAME_HOST_LOG=os.path.join(cls.root, "starts.log"))
         os.makedirs(cls.env["HOME"])
+        # A panel of fixed width (Wine loses track of an icon whose panel grows around it),
+        # docked so that the work area ends above it.
         cls.trayer = subprocess.Popen(
-            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-             "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "true"],
+            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+             "--width", "64", "--height", "32", "--SetDockType", "true",
+             "--SetPartialStrut", "true"],
             env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("trayer's strut", lambda: cls.work_area()[3] < SCREEN[1])
         subprocess.run(["wineboot", "-i"], env=cls.env, capture_output=True, timeout=300)
@@ -141,6 +144,22 @@ class GameWindowWineTest(unittest.TestCase):
         wait_for("the question answered", lambda: not self.xdo(
             "search", "--onlyvisible", "--name", "^%s$" % caption), timeout=15)
 
+    def tray_icon(self):
+        """Centre of the window Wine docked into trayer for the icon."""
+        def look():
+            for w in self.xdo("search", "--onlyvisible", "--class", "explorer.exe").split():
+                info = subprocess.run(["xprop", "-id", w, "_XEMBED_INFO"], env=self.env,
+                                      capture_output=True, text=True).stdout
+                if "_XEMBED_INFO(" in info:
+                    return w
+            return None
+        icon = wait_for("the tray icon", look)
+        x, y, w, h = self.x.geometry(icon)
+        return x + w // 2, y + h // 2
+
+    def shown(self):
+        return self.x.window_visible(TITLE)
+
     def maximised(self):
         return self.work_area()[:2] == (0, 0) and (0, 0) + self.work_area()[2:]
 
@@ -196,12 +215,61 @@ class GameWindowWineTest(unittest.TestCase):
         wait_for("the window back", lambda: self.x.window_visible(TITLE), timeout=15)
         self.wait_geometry(self.maximised(), "maximised after the restore")
 
-    def test_6_boss_key_button_hides(self):
+    def test_6_boss_key_and_tray_icon(self):
+        # The button hides the window; a left click on the tray icon shows it.
         self.click_button("boss")
-        wait_for("the window hidden", lambda: not self.x.window_visible(TITLE), timeout=15)
-        self.xdo("windowmap", self.window)
-        self.xdo("windowactivate", self.window)
-        wait_for("the window back", lambda: self.x.window_visible(TITLE), timeout=15)
+        wait_for("the window hidden", lambda: not self.shown(), timeout=15)
+        self.click_at(*self.tray_icon())
+        wait_for("the window shown by the tray icon", self.shown, timeout=15)
+        # F10 hides it while a window of Wine has the focus, and shows it again.
+        self.xdo("windowactivate", "--sync", self.window)
+        self.xdo("key", "F10")
+        wait_for("the window hidden by F10", lambda: not self.shown(), timeout=15)
+        other = subprocess.Popen(["wine", "notepad"], env=self.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.procs.append(other)
+        notepad = wait_for("another window of Wine", lambda: self.xdo(
+            "search", "--onlyvisible", "--name", "Notepad"))
+        self.xdo("windowactivate", "--sync", notepad.split()[0])
+        self.xdo("key", "F10")
+        wait_for("the window shown by F10", self.shown, timeout=15)
+        other.kill()
+
+    def test_6b_tray_menu_asks_before_exit(self):
+        self.click_at(*self.tray_icon())
+        self.xdo("click", 3)
+        time.sleep(1)
+        # The menu's last item is "退出": the exit question comes, Escape keeps the window.
+        self.xdo("key", "Up", "Return")
+        self.answer("关闭提示", ok=False)
+        self.assertIsNone(self.proc.poll())
+        self.assertTrue(self.shown())
+
+    def test_6c_cache_cleaning_under_the_mask(self):
+        # Enough files in the Internet cache folder that the cleaning takes a while.
+        users = os.path.join(self.env["WINEPREFIX"], "drive_c", "users")
+        user = [u for u in os.listdir(users) if u != "Public"][0]
+        local = os.path.join(users, user, "AppData", "Local", "Microsoft", "Windows")
+        folder = os.path.join(local, "INetCache")
+        os.makedirs(os.path.join(folder, "sub"), exist_ok=True)
+        for i in range(6000):
+            with open(os.path.join(folder, "sub" if i % 2 else "", "f%05d.tmp" % i), "w") as f:
+                f.write("x")
+        before = self.x.screenshot()
+        self.click_button("clean")
+        mask = wait_for("the mask", lambda: self.xdo(
+            "search", "--onlyvisible", "--name", "^缓存清理中，请稍后……$"), timeout=30)
+        # The mask lies over the whole game window and darkens it.
+        self.assertEqual(self.x.geometry(mask.split()[0]), self.geometry())
+        shot = self.x.screenshot()
+        x, y, w, h = self.geometry()
+        strip = before.pixel(x + 5, y + 40), shot.pixel(x + 5, y + 40)
+        self.assertLess(sum(strip[1]), 3 * 80, strip)
+        wait_for("the mask gone", lambda: not self.xdo(
+            "search", "--onlyvisible", "--name", "^缓存清理中，请稍后……$"), timeout=120)
+        self.assertEqual(os.listdir(os.path.join(folder, "sub")) if os.path.isdir(
+            os.path.join(folder, "sub")) else [], [])
+        self.assertIsNone(self.proc.poll())
 
     def test_7_exit_asks_cancel_keeps_ok_ends(self):
         self.click_button("exit")
