@@ -26,12 +26,13 @@ LinkFields ReadLink(const std::string& file) {
     LinkFields f;
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
+        // Out() hands its pointer over at the end of the statement: one call per statement.
         ComPtr<IShellLinkW> link;
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                         Out(link));
         ComPtr<IPersistFile> persist;
-        if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IShellLinkW, Out(link))) &&
-            SUCCEEDED(link->QueryInterface(IID_IPersistFile, Out(persist))) &&
-            SUCCEEDED(persist->Load(Widen(file).c_str(), STGM_READ))) {
+        if (link) link->QueryInterface(IID_IPersistFile, Out(persist));
+        if (persist && SUCCEEDED(persist->Load(Widen(file).c_str(), STGM_READ))) {
             wchar_t buf[MAX_PATH * 2] = {};
             f.read = true;
             // The target as the shell resolves it, from the link's item list. (Wine's
