@@ -40,6 +40,9 @@ struct InternetHandleCloser {
 struct ComReleaser {
     void operator()(IUnknown* p) const { p->Release(); }
 };
+struct BstrFreer {
+    void operator()(BSTR s) const { SysFreeString(s); }
+};
 
 using UniqueBitmap = UniqueOf<HBITMAP, GdiObjectDeleter>;
 using UniqueBrush = UniqueOf<HBRUSH, GdiObjectDeleter>;
@@ -51,6 +54,7 @@ using UniqueMenu = UniqueOf<HMENU, MenuDeleter>;
 using UniqueIcon = UniqueOf<HICON, IconDeleter>;
 using UniqueWindow = UniqueOf<HWND, WindowDeleter>;
 using UniqueInternet = std::unique_ptr<void, InternetHandleCloser>;
+using UniqueBstr = UniqueOf<BSTR, BstrFreer>;
 template <typename T>
 using ComPtr = std::unique_ptr<T, ComReleaser>;
 
