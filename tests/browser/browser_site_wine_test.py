@@ -6,13 +6,15 @@ openbox), in a Wine prefix of its own in which the control is registered, and na
 a web server on loopback that records every request. Checked: the control covers the host
 window when activated and then sits where SetPosition puts it (nowhere for the all-zero
 rectangle); a navigation let through reaches the server and one cancelled in
-OnBeforeNavigate2 does not; after the site is deleted no event reaches it.
+OnBeforeNavigate2 does not; after the site is deleted no event reaches it. The site's unit
+tests that need real windows (browsersite_window_tests.exe) run on the same display.
 
 Wine's control has no HTML engine: it never completes a document, so there is no document to
 translate keys and no page window of class "Internet Explorer_Server" to find. Those checks
 compare the site's answers with what the control actually holds.
 
-Usage: browser_site_wine_test.py --check <path of browser_site_check.exe>
+Usage: browser_site_wine_test.py --check <browser_site_check.exe>
+                                  --window-tests <browsersite_window_tests.exe>
 """
 
 import argparse
@@ -32,6 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import xvfb  # noqa: E402  (tests/xvfb.py)
 
 CHECK = ""
+WINDOW_TESTS = ""
 WAIT = 60  # seconds: the most any step may take before the test gives up on it
 CONTROL_CLSID = "{8856F961-340A-11D0-A96B-00C04FD705A2}"
 
@@ -226,19 +229,38 @@ class BrowserSiteWineTest(unittest.TestCase):
                     p.wait()
         shutil.rmtree(cls.root, ignore_errors=True)
 
-    def setUp(self):
+    def start_check(self):
         self.log = open(os.path.join(self.root, self.id().split(".")[-1] + ".err"), "wb")
+        self.addCleanup(self.log.close)
         self.check = Check(self.env, self.log)
-
-    def tearDown(self):
-        self.check.kill()
-        self.log.close()
+        self.addCleanup(self.check.kill)
+        return self.check
 
     def url(self, path):
         return self.server.url + path
 
+    def test_answers_that_need_real_windows(self):
+        """The site's unit tests that need windows (Wine makes none without a display)."""
+        # Into a file: Wine's service processes, started by the first program of a prefix,
+        # would keep a pipe open after the program has ended.
+        path = os.path.join(self.root, "window-tests.out")
+        with open(path, "wb") as out:
+            proc = subprocess.Popen(["wine", WINDOW_TESTS], env=self.env,
+                                    stdin=subprocess.DEVNULL, stdout=out,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
+            try:
+                code = proc.wait(timeout=WAIT * 5)
+            finally:
+                if proc.poll() is None:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                    proc.wait()
+        with open(path, "rb") as f:
+            output = f.read().decode("utf-8", "replace")
+        self.assertEqual(code, 0, output)
+        self.assertRegex(output, r"\[  PASSED  \] [1-9]")
+
     def test_the_control_covers_the_window_then_sits_where_it_is_placed(self):
-        c = self.check
+        c = self.start_check()
         state = c.state()
         self.assertEqual(state["browser"], "1", "the control is made with the site")
         self.assertEqual(c.command("activate", "^activated"), "activated 1")
@@ -262,7 +284,7 @@ class BrowserSiteWineTest(unittest.TestCase):
         self.assertEqual(c.quit(), 0)
 
     def test_what_the_site_finds_matches_what_the_control_holds(self):
-        c = self.check
+        c = self.start_check()
         c.command("activate", "^activated")
         c.command("navigate " + self.url("/finding"), "^navigated 1")
         self.server.wait_for("/finding")
@@ -290,7 +312,7 @@ class BrowserSiteWineTest(unittest.TestCase):
         return c.all()[start:]
 
     def test_navigations_reach_the_server_unless_cancelled(self):
-        c = self.check
+        c = self.start_check()
         self.assertEqual(c.command("activate", "^activated"), "activated 1")
         # A second activation answers at once and connects the events no second time.
         self.assertEqual(c.command("activate", "^activated"), "activated 1")
@@ -329,7 +351,7 @@ class BrowserSiteWineTest(unittest.TestCase):
         self.assertEqual(c.quit(), 0)
 
     def test_no_event_reaches_a_deleted_site(self):
-        c = self.check
+        c = self.start_check()
         c.command("activate", "^activated 1")
         c.command("cancel after-drop", "^cancelling")
         c.command("drop", "^dropped$")
@@ -341,11 +363,13 @@ class BrowserSiteWineTest(unittest.TestCase):
 
 
 def main():
-    global CHECK
+    global CHECK, WINDOW_TESTS
     parser = argparse.ArgumentParser()
     parser.add_argument("--check", required=True)
+    parser.add_argument("--window-tests", required=True)
     args, rest = parser.parse_known_args()
     CHECK = os.path.abspath(args.check)
+    WINDOW_TESTS = os.path.abspath(args.window_tests)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
