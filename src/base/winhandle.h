@@ -44,6 +44,9 @@ struct UrlCacheFindCloser {
 struct ComReleaser {
     void operator()(IUnknown* p) const { p->Release(); }
 };
+struct BstrFreer {
+    void operator()(BSTR s) const { SysFreeString(s); }
+};
 
 using UniqueBitmap = UniqueOf<HBITMAP, GdiObjectDeleter>;
 using UniqueBrush = UniqueOf<HBRUSH, GdiObjectDeleter>;
@@ -56,6 +59,7 @@ using UniqueIcon = UniqueOf<HICON, IconDeleter>;
 using UniqueWindow = UniqueOf<HWND, WindowDeleter>;
 using UniqueInternet = std::unique_ptr<void, InternetHandleCloser>;
 using UniqueUrlCacheFind = std::unique_ptr<void, UrlCacheFindCloser>;
+using UniqueBstr = UniqueOf<BSTR, BstrFreer>;
 template <typename T>
 using ComPtr = std::unique_ptr<T, ComReleaser>;
 

@@ -2,7 +2,7 @@
 
 namespace qelmar {
 
-CWebBrowserBase::CWebBrowserBase() = default;
+CWebBrowserBase::CWebBrowserBase() { EngineCreate(); }
 
 // The view stays where it is (the owner deletes the site only when the process ends); only
 // its events stop reaching this object.

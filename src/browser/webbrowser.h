@@ -4,6 +4,9 @@
 // Calling order of an owner: construct, set what the subclass needs, InPlaceActivate, set
 // the page rectangle, Navigate, SetPosition as often as needed, delete.
 //
+// Windows edition: the engine is the system web browser control, created with the site
+// (browsersite_win.h has what only that edition offers).
+//
 // Linux edition: the engine is a WebKitWebView. The host window (GetHWND) is a GtkWindow
 // whose child is a GtkFixed; the view is put into that GtkFixed. Before-navigate comes from
 // the view's navigation policy decisions (every navigation of the page and of its frames,
@@ -38,9 +41,11 @@ public:
     // Sends the view to `url`. False without an active view.
     bool Navigate(const std::string& url);
 
-    // The engine: the WebKitWebView on Linux (null before activation or without one).
+    // The engine: the control's IWebBrowser2 on Windows (borrowed: the site keeps it), the
+    // WebKitWebView on Linux; null without one.
     void* GetWebBrowser2() const;
-    // The widget that takes the page's keys: on Linux the same WebKitWebView.
+    // What takes the page's keys: the control's inner window of class
+    // "Internet Explorer_Server" (an HWND) on Windows, the WebKitWebView on Linux; or null.
     void* FindIEServerWindow() const;
 
     const Rect& PositionRect() const { return m_rcPos; }
@@ -62,9 +67,15 @@ protected:
         (void)url;
         (void)cancel;
     }
+    // Whether the page's scripts are told that the host has no external object (rather than
+    // that the host does not answer the question). Only the Windows control asks.
+    virtual bool AnswersExternal() const { return false; }
 
 private:
+    friend struct EngineAccess;  // the edition's own helpers (browsersite_win.h)
+
     // The edition's engine calls (webbrowser_linux.cpp / webbrowser_win.cpp).
+    void EngineCreate();
     bool EngineAvailable() const;
     Rect EngineHostClientRect();
     bool EngineActivate(const Rect& rect);

@@ -98,6 +98,9 @@ struct CWebBrowserBase::Engine {
     }
 };
 
+// The view is made on activation, once the host window exists.
+void CWebBrowserBase::EngineCreate() {}
+
 bool CWebBrowserBase::EngineAvailable() const { return gdk_display_get_default() != nullptr; }
 
 Rect CWebBrowserBase::EngineHostClientRect() {

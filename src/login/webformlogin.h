@@ -39,6 +39,8 @@ protected:
     NativeWindow GetHWND() override;
     void OnDocumentComplete(const std::string& url) override;
     void OnBeforeNavigate2(const std::string& url, bool* cancel) override;
+    // The login page's scripts ask for the host's external object: they get "none".
+    bool AnswersExternal() const override { return true; }
 
 private:
     LoginSiteOwner* m_pOwner = nullptr;
