@@ -275,9 +275,16 @@ class GameWindowWineTest(unittest.TestCase):
         self.click_button("exit")
         self.answer("关闭提示", ok=False)
         self.assertIsNone(self.proc.poll())
+        self.tray_icon()
         self.click_button("exit")
         self.answer("关闭提示", ok=True)
         self.assertEqual(self.proc.wait(timeout=WAIT), 0)
+        # The icon went with it.
+        wait_for("the tray icon gone", lambda: not [
+            w for w in self.xdo("search", "--onlyvisible", "--class", "explorer.exe").split()
+            if "_XEMBED_INFO(" in subprocess.run(["xprop", "-id", w, "_XEMBED_INFO"],
+                                                 env=self.env, capture_output=True,
+                                                 text=True).stdout], timeout=15)
 
     def test_8_server_selection_starts_a_new_launcher(self):
         log = self.env["QELMAR_GAME_HOST_LOG"]
