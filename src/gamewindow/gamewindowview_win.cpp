@@ -62,7 +62,7 @@ public:
                     Widen(LoadText(kTextDisplayName)).c_str(), rect_.left, rect_.top, rect_.Width(),
                     rect_.Height(), nullptr))
             return;
-        SetIcons();
+        icons_ = SetWindowIcons(Handle(), kGameIconId);
 
         // The tray icon comes first, then the buttons, the page and the mask.
         tray_.AddTrayIcon(LoadText(kTextDisplayName), Handle(),
@@ -225,21 +225,6 @@ private:
         return found;
     }
 
-    void SetIcons() {
-        HINSTANCE module = GetModuleHandleW(nullptr);
-        bigIcon_.reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kGameIconId),
-                                                     IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                     GetSystemMetrics(SM_CYICON), 0)));
-        smallIcon_.reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kGameIconId),
-                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                       GetSystemMetrics(SM_CYSMICON), 0)));
-        if (bigIcon_)
-            SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-        if (smallIcon_)
-            SendMessageW(Handle(), WM_SETICON, ICON_SMALL,
-                         reinterpret_cast<LPARAM>(smallIcon_.get()));
-    }
-
     // Places the window and remembers it; a window that is neither zoomed nor minimised keeps
     // the rectangle as its restored placement.
     void Place(const Rect& r, bool coverScreen) {
@@ -249,10 +234,8 @@ private:
     }
     void ApplyGeometry() {
         if (!Handle() || minimised_) return;
-        placing_ = true;
         SetWindowPos(Handle(), nullptr, rect_.left, rect_.top, std::max(rect_.Width(), 1),
                      std::max(rect_.Height(), 1), SWP_NOZORDER | SWP_NOACTIVATE);
-        placing_ = false;
         InvalidateRect(Handle(), nullptr, FALSE);
     }
     void Deiconify() {
@@ -392,13 +375,13 @@ private:
     CMyHtmlView view_;
     std::unique_ptr<MaskWindow> mask_;
     std::map<int, std::unique_ptr<CTouchButton>> buttons_;
-    UniqueIcon bigIcon_, smallIcon_;
+    WindowIcons icons_;
     ModalLoop loop_;
 
     Rect rect_{0, 0, kRestoredWidth, kRestoredHeight};
     Rect restored_{0, 0, kRestoredWidth, kRestoredHeight};
     bool zoomed_ = false, minimised_ = false;
-    bool selfRestore_ = false, placing_ = false;
+    bool selfRestore_ = false;
     bool pressing_ = false, dragArmed_ = false, dragging_ = false;
     POINT pressPoint_{};
     Rect dragOrigin_;

@@ -31,19 +31,7 @@ public:
         // A popup with its own taskbar button; sized and centred by the initialisation.
         Create(kLoginClass, WS_EX_APPWINDOW, WS_POPUP | WS_CLIPCHILDREN, L"", CW_USEDEFAULT,
                CW_USEDEFAULT, kLoginWidth, kLoginHeight, nullptr);
-        if (HWND hwnd = Window::Handle()) {
-            HINSTANCE module = GetModuleHandleW(nullptr);
-            auto big = reinterpret_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kLoginIcon),
-                                                          IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                          GetSystemMetrics(SM_CYICON), 0));
-            auto small = reinterpret_cast<HICON>(
-                LoadImageW(module, MAKEINTRESOURCEW(kLoginIcon), IMAGE_ICON,
-                           GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-            bigIcon_.reset(big);
-            smallIcon_.reset(small);
-            if (big) SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-            if (small) SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-        }
+        if (Window::Handle()) icons_ = SetWindowIcons(Window::Handle(), kLoginIcon);
     }
     ~Win32LoginView() override {
         buttons_.clear();
@@ -128,7 +116,6 @@ public:
         slot->SetImages(button.normalImage, button.hoverImage, button.pressedImage);
         slot->Show(true);
         slot->BringToTop();
-        buttonRects_[button.id] = button.rect;
     }
 
     void ReleaseButtonImages(int id) override {
@@ -253,9 +240,8 @@ private:
 
     COstrelLogin* model_ = nullptr;
     std::map<int, std::unique_ptr<CTouchButton>> buttons_;
-    std::map<int, Rect> buttonRects_;
     UniqueBitmap background_;
-    UniqueIcon bigIcon_, smallIcon_;
+    WindowIcons icons_;
     std::unique_ptr<LoginLabel> version_;
     ModalLoop loop_;
     bool placed_ = false;

@@ -26,8 +26,10 @@ constexpr UINT_PTR kTimerBase = 100;  // + ButtonTimer
 struct CTouchButton::Impl : Window, TouchButtonHost {
     Impl() : model(*this) {}
     ~Impl() override {
-        DestroyNow();
+        // The tip first: it is owned by the button's window and would go with it.
         if (toolTip) DestroyWindow(toolTip);
+        toolTip = nullptr;
+        DestroyNow();
     }
 
     // ---- TouchButtonHost

@@ -96,6 +96,22 @@ void ModalLoop::End(int result) {
     PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the loop if End came from outside it
 }
 
+WindowIcons SetWindowIcons(HWND window, int iconId) {
+    WindowIcons icons;
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    icons.big.reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXICON),
+                                                  GetSystemMetrics(SM_CYICON), 0)));
+    icons.small.reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
+                                                    GetSystemMetrics(SM_CXSMICON),
+                                                    GetSystemMetrics(SM_CYSMICON), 0)));
+    if (icons.big)
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.big.get()));
+    if (icons.small)
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.small.get()));
+    return icons;
+}
+
 void BeginWindowDrag(HWND window) {
     ReleaseCapture();
     SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/winhandle.h"
+
 namespace qelmar {
 
 // 0xRRGGBB as a GDI colour (which stores blue in the high byte).
@@ -70,6 +72,13 @@ private:
     bool ended_ = false;
     int result_ = 0;
 };
+
+// The icons a window shows in its corner and on the taskbar, kept as long as the window.
+struct WindowIcons {
+    UniqueIcon big, small;
+};
+// Gives `window` icon resource `iconId` at the system's large and small icon sizes.
+WindowIcons SetWindowIcons(HWND window, int iconId);
 
 // Starts moving `window` with the mouse, as a press on a caption would.
 void BeginWindowDrag(HWND window);
