@@ -4,7 +4,7 @@
 // its prefix that has the web browser control.
 #include <gtest/gtest.h>
 #include <windows.h>
-// (after windows.h)
+
 #include <ole2.h>
 
 #include <cstring>
