@@ -4,11 +4,12 @@
 // fixed values and hands BeforeNavigate2 and DocumentComplete on to the site object.
 //
 // The control lives as long as the process: the site's owner deletes the site only right
-// before the process ends, and the deletion neither closes the control nor releases it. Once
-// the site is gone the engine forwards nothing more; it is freed with it only when nothing
-// holds a reference to it, and otherwise stays behind for the control to call.
+// before the process ends, and the deletion does not close the control. Once the site is gone
+// the engine forwards nothing more. It is freed with the site only when nothing holds a
+// reference to it (then there is no control, or the control let it go); otherwise it stays
+// behind, with its hold on the control, for the control to call.
 #include <windows.h>
-// (after windows.h)
+
 #include <exdisp.h>
 #include <exdispid.h>
 #include <mshtmhst.h>
@@ -18,6 +19,7 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
 
 #include "base/winhandle.h"
 #include "base/winstr.h"
@@ -42,7 +44,7 @@ std::string FromBstr(BSTR s) {
 }
 
 // An event's URL argument: a VARIANT passed by reference that holds a BSTR (a BSTR passed
-// directly is taken as well). False for anything else.
+// directly or by reference is taken as well). False for anything else.
 bool ReadUrl(const VARIANTARG& arg, std::string* url) {
     const VARIANT* v = &arg;
     if (V_VT(v) == (VT_BYREF | VT_VARIANT)) {
@@ -263,6 +265,7 @@ struct CWebBrowserBase::Engine final : IDispatch,
     }
 };
 
+// How the helpers of browsersite_win.h reach the engine.
 struct EngineAccess {
     static CWebBrowserBase::Engine* Of(CWebBrowserBase& site) { return site.m_engine; }
 };
@@ -289,6 +292,7 @@ Rect CWebBrowserBase::EngineHostClientRect() { return ToRect(m_engine->HostClien
 
 bool CWebBrowserBase::EngineActivate(const Rect& rect) {
     Engine* engine = m_engine;
+    if (!engine->Host()) return false;  // nowhere to put it
     RECT position = ToRECT(rect);
     if (FAILED(engine->control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
                                        static_cast<IOleClientSite*>(engine), 0, engine->Host(),

@@ -22,7 +22,7 @@
 // "activated 0|1", "navigated 0|1", "positioned 0|1", "cancelling 1", "dropped", "direct 0|1",
 // "bye".
 #include <windows.h>
-// (after windows.h)
+
 #include <exdisp.h>
 #include <exdispid.h>
 #include <ocidl.h>

@@ -107,8 +107,14 @@ class Prefix:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=WAIT)
         key = "HKCR\\CLSID\\%s\\InprocServer32" % CONTROL_CLSID
-        out = subprocess.run(["wine", "reg", "query", key], env=self.env, capture_output=True,
-                             text=True, errors="replace", timeout=WAIT).stdout
+        # Output into files, never pipes: a Wine service process that a program starts keeps
+        # the program's output open after it has ended.
+        path = os.path.join(root, "reg-query.out")
+        with open(path, "wb") as f:
+            subprocess.run(["wine", "reg", "query", key], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=f, stderr=subprocess.STDOUT, timeout=WAIT)
+        with open(path, "rb") as f:
+            out = f.read().decode("utf-8", "replace")
         if "ieframe.dll" not in out.lower():
             raise AssertionError("the prefix has no web browser control: " + out)
         # The programs run with Wine's HTML component off: the control works without it (it
@@ -187,9 +193,13 @@ class Check:
             except ProcessLookupError:
                 pass
             self.proc.wait(timeout=WAIT)
-        self.proc.stdout.close()
         if not self.proc.stdin.closed:
             self.proc.stdin.close()
+        # (A Wine service process that the program started may still hold its output open;
+        # then the reading thread is left to end with the test.)
+        self.reader.join(timeout=5)
+        if not self.reader.is_alive():
+            self.proc.stdout.close()
 
 
 class BrowserSiteWineTest(unittest.TestCase):
@@ -241,8 +251,7 @@ class BrowserSiteWineTest(unittest.TestCase):
 
     def test_answers_that_need_real_windows(self):
         """The site's unit tests that need windows (Wine makes none without a display)."""
-        # Into a file: Wine's service processes, started by the first program of a prefix,
-        # would keep a pipe open after the program has ended.
+        # Into a file (see Prefix).
         path = os.path.join(self.root, "window-tests.out")
         with open(path, "wb") as out:
             proc = subprocess.Popen(["wine", WINDOW_TESTS], env=self.env,

@@ -1,9 +1,10 @@
 // The browser site's answers that depend on real windows: the host's client area as the
-// control's place and frame, and the search for the page's inner window. Wine makes windows
-// only with a display: browser_site_wine_test.py runs this under Xvfb.
+// control's place and frame, activation in it, and the search for the page's inner window.
+// Wine makes windows only with a display: browser_site_wine_test.py runs this under Xvfb, in
+// its prefix that has the web browser control.
 #include <gtest/gtest.h>
 #include <windows.h>
-// (after windows.h)
+
 #include <ole2.h>
 
 #include <cstring>
@@ -103,6 +104,27 @@ TEST(BrowserSiteCom, WindowContextAndBorderAreTheHostsClientArea) {
     EXPECT_EQ(FromRECT(border), client);
     EXPECT_EQ(site.PositionRect(), client);
     EXPECT_EQ(frame->GetBorder(nullptr), E_INVALIDARG);
+}
+
+// With the control (this program runs in a prefix that has it): from activation on, the site
+// lets the control be active in place, over the host's whole client area.
+TEST(BrowserSiteCom, ActivatedOverTheHostsWholeClientArea) {
+    WindowClass frameClass(L"QelmarSiteTestFrame");
+    UniqueWindow host(MakeWindow(frameClass.name, nullptr, 0, 0, 320, 240));
+    ASSERT_TRUE(host);
+    SiteLog log;
+    RecordingSite site(log, host.get());
+    ASSERT_NE(site.GetWebBrowser2(), nullptr) << "no web browser control in this prefix";
+    auto inPlace = Query<IOleInPlaceSite>(SiteDispatch(site), IID_IOleInPlaceSite);
+    ASSERT_TRUE(inPlace);
+    EXPECT_EQ(inPlace->CanInPlaceActivate(), S_FALSE);
+    RECT client{};
+    GetClientRect(host.get(), &client);
+    ASSERT_TRUE(site.InPlaceActivate());
+    EXPECT_EQ(inPlace->CanInPlaceActivate(), S_OK);
+    EXPECT_EQ(site.PositionRect(), FromRECT(client));
+    EXPECT_TRUE(site.InPlaceActivate());
+    EXPECT_TRUE(log.events.empty());
 }
 
 // FindIEServerWindow's walk from the browser's top window: first children only.

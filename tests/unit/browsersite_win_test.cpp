@@ -6,7 +6,7 @@
 // that need real windows, and drives the site with the real control.
 #include <gtest/gtest.h>
 #include <windows.h>
-// (after windows.h)
+
 #include <exdisp.h>
 #include <exdispid.h>
 #include <mshtmhst.h>
