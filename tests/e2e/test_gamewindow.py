@@ -28,7 +28,10 @@ SPINNER = 23             # the mask's animation frames are 23 x 23
 # ---------------------------------------------------------------------------- helpers
 
 def work_area(s):
-    out = s.run_x(["xprop", "-root", "_NET_WORKAREA"])
+    """The work area the window manager announces; the whole screen until it has said."""
+    out = s.run_x(["xprop", "-root", "_NET_WORKAREA"], check=False)
+    if "=" not in out:
+        return (0, 0) + tuple(harness.SCREEN)
     x, y, w, h = [int(v) for v in out.split("=", 1)[1].split(",")[:4]]
     return x, y, w, h
 
