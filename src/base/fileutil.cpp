@@ -1,8 +1,6 @@
 #include "base/fileutil.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 
 #include "base/process.h"
 #include "base/text.h"
@@ -39,12 +37,24 @@ bool RemoveFile(const std::string& path) {
     return !PathExists(path);
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-    std::ifstream in(FsPath(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+    RegularFile file(path);
+    if (!file || file.Size() > maxBytes) return std::nullopt;
+    std::string bytes;
+    char piece[64 * 1024];
+    for (;;) {
+        const long long n = file.ReadAt(bytes.size(), piece, sizeof(piece));
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        // The file may have grown since it was opened.
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) return std::nullopt;
+        bytes.append(piece, static_cast<std::size_t>(n));
+    }
+}
+
+bool IsReadableFileWithin(const std::string& path, std::size_t maxBytes) {
+    RegularFile file(path);
+    return file && file.Size() <= maxBytes;
 }
 
 namespace {
@@ -88,19 +98,9 @@ std::string TempSiblingPath(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+    if (!MayReplaceFile(path)) return false;
     const std::string tmp = TempSiblingPath(path);
-    {
-        std::ofstream out(FsPath(tmp), std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            RemoveFile(tmp);
-            return false;
-        }
-    }
-    if (!FlushFileToDisk(tmp) || !RenameOver(tmp, path)) {
+    if (!WriteNewFileLike(tmp, bytes, path) || !RenameOver(tmp, path)) {
         RemoveFile(tmp);
         return false;
     }

@@ -1,12 +1,81 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "base/fileutil.h"
 
 namespace qelmar {
+
+struct RegularFile::Impl {
+    int fd = -1;
+    std::uint64_t size = 0;
+};
+
+RegularFile::RegularFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    // A FIFO or a device is never opened at all (opening one can block or have effects);
+    // the second look catches a file swapped for one between the two.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    impl_->fd = fd;
+    impl_->size = static_cast<std::uint64_t>(st.st_size);
+}
+
+RegularFile::~RegularFile() {
+    if (impl_->fd >= 0) ::close(impl_->fd);
+}
+
+RegularFile::operator bool() const { return impl_->fd >= 0; }
+
+std::uint64_t RegularFile::Size() const { return impl_->size; }
+
+long long RegularFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    if (impl_->fd < 0) return -1;
+    for (;;) {
+        const ssize_t n = ::pread(impl_->fd, buffer, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+bool MayReplaceFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    // Without any write bit the file is read-only even for the superuser, who may write
+    // anything: the file's owner made it so on purpose.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+bool WriteNewFileLike(const std::string& tmp, const std::string& bytes, const std::string& target) {
+    struct stat st {};
+    const bool haveTarget = ::stat(target.c_str(), &st) == 0;
+    // A new file gets the usual permissions (the umask applies); a replacement gets the
+    // old file's, and is never readable by more people than that while it is written.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          haveTarget ? 0600 : 0666);
+    if (fd < 0) return false;
+    bool ok = !haveTarget || ::fchmod(fd, st.st_mode & 07777) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
 
 bool RenameOver(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) return false;

@@ -5,6 +5,70 @@
 
 namespace qelmar {
 
+struct RegularFile::Impl {
+    UniqueHandle file;
+    std::uint64_t size = 0;
+};
+
+RegularFile::RegularFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    const std::wstring wide = Widen(path);
+    // The type is looked at before anything is opened: a folder, a device or a pipe name
+    // is never read.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return;
+    UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) return;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return;
+    impl_->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    impl_->file = std::move(file);
+}
+
+RegularFile::~RegularFile() = default;
+
+RegularFile::operator bool() const { return impl_->file.valid(); }
+
+std::uint64_t RegularFile::Size() const { return impl_->size; }
+
+long long RegularFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    if (!impl_->file) return -1;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!ReadFile(impl_->file.get(), buffer, want, &read, &at))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return read;
+}
+
+bool MayReplaceFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    return (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+bool WriteNewFileLike(const std::string& tmp, const std::string& bytes, const std::string&) {
+    UniqueHandle file(CreateFileW(Widen(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t left = bytes.size() - done;
+        const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(file.get(), bytes.data() + done, want, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return FlushFileBuffers(file.get()) != 0;
+}
+
 bool RenameOver(const std::string& from, const std::string& to) {
     return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

@@ -20,7 +20,7 @@ std::string CutToChars(const std::string& text, size_t limit) {
 
 std::string ReadSetting(const std::string& section, const std::string& key,
                         const std::string& defaultValue) {
-    std::optional<std::string> content = ReadFileBytes(SettingsFilePath());
+    std::optional<std::string> content = ReadFileBytes(SettingsFilePath(), kSettingsFileMaxBytes);
     std::optional<std::string> value;
     if (content) value = ini::Lookup(*content, section, key);
     return CutToChars(value ? *value : defaultValue, kSettingMaxChars);
@@ -28,10 +28,14 @@ std::string ReadSetting(const std::string& section, const std::string& key,
 
 void WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
     const std::string path = SettingsFilePath();
-    std::optional<std::string> content = ReadFileBytes(path);
-    // A file that exists but cannot be read is left alone rather than replaced.
+    std::optional<std::string> content = ReadFileBytes(path, kSettingsFileMaxBytes);
+    // Something there that cannot be read as a settings file (no access, a folder, a FIFO,
+    // an oversized file) is left alone rather than replaced.
     if (!content && PathExists(path)) return;
-    WriteFileAtomically(path, ini::Update(content ? *content : std::string(), section, key, value));
+    std::string updated = ini::Update(content ? *content : std::string(), section, key, value);
+    // A file over the cap would read as empty: every other setting would be lost.
+    if (updated.size() > kSettingsFileMaxBytes) return;
+    WriteFileAtomically(path, updated);
 }
 
 }  // namespace qelmar

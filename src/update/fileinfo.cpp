@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 #include "base/fileutil.h"
 #include "base/text.h"
@@ -121,15 +120,16 @@ std::string FileVersionText(const std::string& block) {
 }  // namespace versionblock
 
 std::optional<std::string> ReadElfSection(const std::string& path, const std::string& name) {
-    std::ifstream in(FsPath(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    auto readAt = [&in](uint64_t offset, size_t size) -> std::optional<std::string> {
-        if (size > (64u << 20)) return std::nullopt;
-        std::string buf(size, '\0');
-        in.seekg(static_cast<std::streamoff>(offset));
-        if (!in.read(buf.data(), static_cast<std::streamsize>(size))) {
-            in.clear();
+    RegularFile file(path);
+    if (!file) return std::nullopt;
+    auto readAt = [&file](uint64_t offset, size_t size) -> std::optional<std::string> {
+        if (size > (64u << 20) || offset > file.Size() || size > file.Size() - offset)
             return std::nullopt;
+        std::string buf(size, '\0');
+        for (size_t done = 0; done < size;) {
+            const long long n = file.ReadAt(offset + done, buf.data() + done, size - done);
+            if (n <= 0) return std::nullopt;
+            done += static_cast<size_t>(n);
         }
         return buf;
     };

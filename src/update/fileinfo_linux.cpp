@@ -1,6 +1,6 @@
 #include <openssl/evp.h>
 
-#include <fstream>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -10,18 +10,18 @@
 namespace qelmar {
 
 bool GetFileMd5(const std::string& path, std::string& digest) {
-    std::ifstream in(FsPath(path), std::ios::binary);
-    if (!in || FolderExists(path)) return false;
+    RegularFile file(path);
+    if (!file) return false;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return false;
     std::vector<char> buf(256 * 1024);
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0 &&
-            EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(in.gcount())) != 1)
-            return false;
+    for (uint64_t at = 0;;) {
+        const long long n = file.ReadAt(at, buf.data(), buf.size());
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(n)) != 1) return false;
+        at += static_cast<uint64_t>(n);
     }
-    if (in.bad()) return false;
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_DigestFinal_ex(ctx.get(), md, &len) != 1) return false;

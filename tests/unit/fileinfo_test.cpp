@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "install/paths.h"
 #include "test_support.h"
 #include "update/fileinfo.h"
@@ -50,6 +54,11 @@ TEST(FileVersion, TextOfEveryKindOfFile) {
     const std::string dir = Sandbox();
     test::WriteBytes(dir + "notes.txt", "just text\r\n");
     test::WriteBytes(dir + "empty", "");
+    std::filesystem::create_directory(FsPath(dir + "folder" + QELMAR_EXE_SUFFIX));
+#ifndef _WIN32
+    // Opening a FIFO without a writer for reading would wait for ever.
+    ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0644), 0);
+#endif
     const std::string bin = test::TestBinDir() + kSep;
     const std::string exe = QELMAR_EXE_SUFFIX;
     const struct {
@@ -65,6 +74,12 @@ TEST(FileVersion, TextOfEveryKindOfFile) {
         {bin + "fixture_version_one_without_value" + exe, "2.5.0.1"},
         // A program built without any version block.
         {bin + "fixture_plain" + exe, "None VerSion Supprot"},
+        // Things at a launcher's path that are no files carry no version block.
+        {dir + "folder" + exe, "None VerSion Supprot"},
+#ifndef _WIN32
+        {dir + "fifo", "None VerSion Supprot"},
+        {"/dev/zero", "None VerSion Supprot"},
+#endif
     };
     for (const auto& c : cases) EXPECT_EQ(GetFileVersionText(c.path), c.text) << c.path;
 }

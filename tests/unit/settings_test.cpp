@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "install/paths.h"
 #include "install/settings.h"
@@ -73,6 +78,122 @@ TEST(Settings, WriteEditsInPlaceAndAddsWhatIsMissing) {
         WriteSetting("Setting", c.key, "1001");
         EXPECT_EQ(test::ReadBytes(SettingsFilePath()), c.expected) << c.file.value_or("<no file>");
         EXPECT_EQ(ReadSetting("Setting", c.key, "-1"), "1001");
+    }
+}
+
+namespace fs = std::filesystem;
+
+// What lies at the settings path instead of a settings file.
+enum class Planted { Folder, Oversized, LargestRead, RoomForAKey, Fifo, DeviceLink };
+
+void Plant(Planted what) {
+    const std::string path = SettingsFilePath();
+    std::string content = "[Setting]\r\nstart=5\r\n";
+    switch (what) {
+        case Planted::Folder:
+            fs::create_directory(FsPath(path));
+            break;
+        case Planted::Oversized:
+        case Planted::LargestRead:
+        case Planted::RoomForAKey:
+            // The key comes first: a reader that stopped at the cap would still find it.
+            content.resize(kSettingsFileMaxBytes + (what == Planted::Oversized     ? 1
+                                                    : what == Planted::RoomForAKey ? -100
+                                                                                   : 0),
+                           ' ');
+            test::WriteBytes(path, content);
+            break;
+        case Planted::Fifo:
+#ifndef _WIN32
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+#endif
+            break;
+        case Planted::DeviceLink:
+            fs::create_symlink("/dev/zero", FsPath(path));
+            break;
+    }
+}
+
+// The type of what is at the path and, for a file, its bytes.
+std::string Snapshot(const std::string& path) {
+    std::error_code ec;
+    const auto type = fs::symlink_status(FsPath(path), ec).type();
+    std::string text = std::to_string(static_cast<int>(type));
+    if (type == fs::file_type::regular) text += ":" + test::ReadBytes(path);
+    if (type == fs::file_type::symlink) text += ">" + fs::read_symlink(FsPath(path), ec).u8string();
+    return text;
+}
+
+// Only a regular file up to the size cap is a settings file. Anything else reads as an
+// empty file (never blocking, never reading without end, never throwing) and is left as
+// it is by a write; so is a file that a write would take over the cap.
+TEST(Settings, AnythingButASmallRegularFileReadsAsEmptyAndStays) {
+    const struct {
+        const char* name;
+        Planted what;
+        const char* value;  // of [Setting] start
+        bool written;
+    } cases[] = {
+        {"folder", Planted::Folder, "-1", false},
+        {"one byte over the cap", Planted::Oversized, "-1", false},
+        {"exactly the cap", Planted::LargestRead, "5", false},
+        {"room for a key", Planted::RoomForAKey, "5", true},
+#ifndef _WIN32
+        // Win32 makes neither a FIFO nor a link to a device: these two are the Linux
+        // edition's.
+        {"FIFO without a writer", Planted::Fifo, "-1", false},
+        {"link to an endless device", Planted::DeviceLink, "-1", false},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareSettings(std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(Plant(c.what));
+        EXPECT_EQ(ReadSetting("Setting", "start", "-1"), c.value);
+        EXPECT_EQ(ReadSetting("Setting", "fullscreen", "F11"), "F11");
+        const std::string before = Snapshot(SettingsFilePath());
+        WriteSetting("Setting", "autologin", "1");
+        if (c.written) {
+            EXPECT_EQ(ReadSetting("Setting", "autologin", "0"), "1");
+            EXPECT_EQ(ReadSetting("Setting", "start", "-1"), "5");
+        } else {
+            EXPECT_EQ(Snapshot(SettingsFilePath()), before);
+            EXPECT_EQ(ReadSetting("Setting", "autologin", "0"), "0");
+        }
+    }
+}
+
+// A rewrite keeps the file's permissions; a read-only file is not written at all, as the
+// profile functions leave it on Windows.
+TEST(Settings, RewriteKeepsPermissionsAndLeavesReadOnlyFilesAlone) {
+    using P = fs::perms;
+    const P readOnly = P::owner_read | P::group_read | P::others_read;
+    const struct {
+        P perms;
+        bool written;
+    } cases[] = {
+        {P::owner_read | P::owner_write, true},
+        {P::owner_read | P::owner_write | P::group_read, true},
+        {P::owner_read | P::owner_write | P::group_read | P::others_read, true},
+        {readOnly, false},
+        {P::owner_read, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.perms));
+        PrepareSettings(kDefaultFile);
+        const fs::path path = FsPath(SettingsFilePath());
+        fs::permissions(path, c.perms);
+        WriteSetting("Setting", "autologin", "1");
+        EXPECT_EQ(ReadSetting("Setting", "autologin", "-1"), c.written ? "1" : "0");
+        if (!c.written) {
+            EXPECT_EQ(test::ReadBytes(SettingsFilePath()), kDefaultFile);
+        }
+#ifndef _WIN32
+        EXPECT_EQ(fs::status(path).permissions(), c.perms);
+#else
+        EXPECT_EQ((fs::status(path).permissions() & P::owner_write) == P::none, !c.written);
+#endif
+        fs::permissions(path, P::owner_read | P::owner_write);
     }
 }
 
