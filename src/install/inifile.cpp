@@ -78,6 +78,15 @@ Found Find(std::string_view content, std::string_view section, std::string_view 
     return f;
 }
 
+// What ends the last line before something is added after it: nothing when it already
+// ends with a line feed, a line feed alone when it ends in a bare carriage return (so the
+// line becomes CR LF rather than CR CR LF, and its value gains no CR), else `br`.
+std::string_view EndOfLastLine(std::string_view content, std::string_view br) {
+    if (content.empty() || content.back() == '\n') return {};
+    if (content.back() == '\r') return "\n";
+    return br;
+}
+
 std::string_view LineBreakOf(std::string_view content) {
     size_t nl = content.find('\n');
     return (nl != std::string_view::npos && nl > 0 && content[nl - 1] == '\r') ||
@@ -117,14 +126,13 @@ std::string Update(std::string_view content, std::string_view section, std::stri
     if (f.section >= 0) {
         const Line& last = f.lines[f.lastInSection];
         out.append(content.substr(0, last.end));
-        if (last.end == content.size() && !content.empty() && content.back() != '\n')
-            out.append(br);
+        if (last.end == content.size()) out.append(EndOfLastLine(content, br));
         out.append(key).append("=").append(value).append(br);
         out.append(content.substr(last.end));
         return out;
     }
     out.append(content);
-    if (!out.empty() && out.back() != '\n') out.append(br);
+    out.append(EndOfLastLine(content, br));
     out.append("[").append(section).append("]").append(br);
     out.append(key).append("=").append(value).append(br);
     return out;

@@ -81,6 +81,37 @@ TEST(Settings, WriteEditsInPlaceAndAddsWhatIsMissing) {
     }
 }
 
+// A last line ended by a bare carriage return: what is added after it starts on a line of
+// its own, and the old value keeps no CR.
+TEST(Settings, WriteAfterALastLineEndingInACarriageReturn) {
+    const struct {
+        std::string file;
+        const char* oldSection;  // where fullscreen is
+        std::string expected;
+    } cases[] = {
+        {"[Setting]\r\nfullscreen=F11\r", "Setting",
+         "[Setting]\r\nfullscreen=F11\r\nstart=1001\r\n"},
+        {"[Setting]\nfullscreen=F11\r", "Setting", "[Setting]\nfullscreen=F11\r\nstart=1001\n"},
+        {"[Info]\r\nrem=1\r\n[Setting]\r\nfullscreen=F11\r", "Setting",
+         "[Info]\r\nrem=1\r\n[Setting]\r\nfullscreen=F11\r\nstart=1001\r\n"},
+        {"[Other]\r\nfullscreen=F11\r", "Other",
+         "[Other]\r\nfullscreen=F11\r\n[Setting]\r\nstart=1001\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        PrepareSettings(c.file);
+        WriteSetting("Setting", "start", "1001");
+        EXPECT_EQ(ReadSetting(c.oldSection, "fullscreen", "none"), "F11");
+        EXPECT_EQ(ReadSetting("Setting", "start", "-1"), "1001");
+#ifndef _WIN32
+        // On Windows the profile functions lay the file out themselves; the values are
+        // the rule there.
+        EXPECT_EQ(test::ReadBytes(SettingsFilePath()), c.expected);
+#endif
+        EXPECT_EQ(test::ReadBytes(SettingsFilePath()).find("\r\r"), std::string::npos);
+    }
+}
+
 namespace fs = std::filesystem;
 
 // What lies at the settings path instead of a settings file.
