@@ -34,7 +34,7 @@ void DeleteIfPresent(const std::string& path) {
 // A launcher is a file that carries a version block; other files a player keeps in the
 // data folder are not the second stage's to delete.
 bool IsLauncherFile(const std::string& path) {
-    if (!FileExists(path) || FolderExists(path)) return false;
+    if (!RegularFile(path)) return false;
     const std::string version = GetFileVersionText(path);
     return !version.empty() && version != kNoVersionText;
 }
@@ -47,10 +47,14 @@ void RemoveLauncherAndRes(const std::string& launcher) {
         return;
     }
     if (SomethingAt(launcher)) {
-        if (!IsLauncherFile(launcher))
+        // A file that is no launcher says the command line is not the uninstall shortcut's:
+        // nothing beside it is touched either.
+        if (!IsLauncherFile(launcher)) {
             std::fprintf(stderr, "qelmar: uninstall refused \"%s\": not a launcher\n",
                          launcher.c_str());
-        else if (!DeleteLauncherFile(launcher, kLauncherDeleteTimeoutMs))
+            return;
+        }
+        if (!DeleteLauncherFile(launcher, kLauncherDeleteTimeoutMs))
             std::fprintf(stderr, "qelmar: uninstall left \"%s\": it is still in use\n",
                          launcher.c_str());
     }

@@ -4,6 +4,10 @@
 
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "base/process.h"
 #include "install/firstrun.h"
 #include "install/install.h"
@@ -350,22 +354,26 @@ TEST(Uninstall, SecondStageRemovesItsOwnAndNothingElse) {
 TEST(Uninstall, RefusedLaunchersAndEverythingOutsideAreLeftAlone) {
     const std::string data = DataFolderPath();
     const std::string outside = AppDataFolder() + kSep + "elsewhere";
-    const struct {
-        std::string launcher;
-        bool dataResRemoved;
-    } cases[] = {
-        {outside + kSep + "qelmar" + kExe, false},
-        {data + kSep + ".." + kSep + ".." + kSep + "elsewhere" + kSep + "qelmar" + kExe, false},
-        {data + kSep + "sub" + kSep + "qelmar" + kExe, false},
-        {data + kSep + ".", false},
-        {data + kSep + "..", false},
-        {"qelmar" + kExe, false},
-        // Inside the data folder but not a launcher: that file stays, res goes.
-        {data + kSep + "notes.txt", true},
+    const std::string saves = data + kSep + "saves";
+    const std::string fifo = data + kSep + "pipe";
+    const std::string cases[] = {
+        outside + kSep + "qelmar" + kExe,
+        data + kSep + ".." + kSep + ".." + kSep + "elsewhere" + kSep + "qelmar" + kExe,
+        data + kSep + "sub" + kSep + "qelmar" + kExe, data + kSep + ".", data + kSep + "..",
+        "qelmar" + kExe,
+        // Inside the data folder but not a launcher: a refusal touches nothing, res
+        // included.
+        data + kSep + "notes.txt", saves,
+#ifndef _WIN32
+        fifo,  // Win32 makes no FIFO
+#endif
     };
-    for (const auto& c : cases) {
+    for (const std::string& launcher : cases) {
         ASSERT_NO_FATAL_FAILURE(test::ResetInstallPlaces());
         const std::string installed = InstallForUninstall();
+#ifndef _WIN32
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+#endif
         for (const std::string& folder : {outside, data + kSep + "sub"}) {
             test::MakeFolders(folder + kSep + "res");
             test::WriteBytes(folder + kSep + "res" + kSep + "keep.txt", "keep");
@@ -377,16 +385,12 @@ TEST(Uninstall, RefusedLaunchersAndEverythingOutsideAreLeftAlone) {
         const std::set<std::string> before = test::Tree(AppDataFolder(), skip);
 
         testing::internal::CaptureStderr();
-        FinishUninstall("-u " + c.launcher);
+        FinishUninstall("-u " + launcher);
         const std::string log = testing::internal::GetCapturedStderr();
 
-        EXPECT_NE(log.find("refused"), std::string::npos) << c.launcher;
-        std::set<std::string> expected = before;
-        if (c.dataResRemoved)
-            for (auto it = expected.begin(); it != expected.end();)
-                it = it->rfind("plenk/somu/res/", 0) == 0 ? expected.erase(it) : std::next(it);
-        EXPECT_EQ(test::Tree(AppDataFolder(), skip), expected) << c.launcher;
-        EXPECT_TRUE(FileExists(installed)) << c.launcher;
+        EXPECT_NE(log.find("refused"), std::string::npos) << launcher;
+        EXPECT_EQ(test::Tree(AppDataFolder(), skip), before) << launcher;
+        EXPECT_TRUE(FileExists(installed)) << launcher;
     }
 }
 
