@@ -119,6 +119,10 @@ std::string CUpdateModule::FetchCheckReply() {
     }
     size_t zero = bytes.find('\0');
     if (zero != std::string::npos) bytes.resize(zero);
+    // A server script that prints its address as a line ends it with CR LF: the line end
+    // and blanks after the address are no part of it.
+    const size_t last = bytes.find_last_not_of(" \t\r\n");
+    bytes.resize(last == std::string::npos ? 0 : last + 1);
     return ReplyBytesToText(bytes);
 }
 
