@@ -1,5 +1,6 @@
 #include "install/firstrun.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -99,7 +100,12 @@ bool IsSafeEntryName(const std::string& name) {
     while (start <= name.size()) {
         size_t stop = name.find_first_of("/\\", start);
         if (stop == std::string::npos) stop = name.size();
-        if (name.compare(start, stop - start, "..") == 0) return false;
+        // Windows drops trailing dots and blanks from a name, which turns "...", ".. " and
+        // the like into "..": a component of only dots and blanks, two dots or more, climbs.
+        const std::string step = name.substr(start, stop - start);
+        if (step.find_first_not_of(". ") == std::string::npos &&
+            std::count(step.begin(), step.end(), '.') >= 2)
+            return false;
         start = stop + 1;
     }
     return true;

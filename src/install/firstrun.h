@@ -14,7 +14,8 @@ constexpr int kFirstRunDoneMarker = 1001;
 void RunFirstRunSetup(const std::string& dataFolder);
 
 // Whether an archive entry name may be extracted: a relative path that stays inside the
-// target folder (no "..", no drive, no leading separator).
+// target folder (no "..", nor what Windows reads as ".." such as "..." or ".. ", no drive,
+// no leading separator).
 bool IsSafeEntryName(const std::string& name);
 
 // Extracts every entry of a ZIP archive held in memory into `folder`. `keepExisting` is

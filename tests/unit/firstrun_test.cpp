@@ -70,6 +70,7 @@ TEST(FirstRun, LeftoverDataZipIsDeletedBySetUp) {
     EXPECT_TRUE(FileExists(IconPath()));
 }
 
+// Windows reads a name without its trailing dots and blanks: "..." and ".. " are "..".
 TEST(FirstRun, EntryNamesMustStayInsideTheFolder) {
     const struct {
         const char* name;
@@ -80,6 +81,9 @@ TEST(FirstRun, EntryNamesMustStayInsideTheFolder) {
         {"..\\x", false},          {"sub/../../x", false},     {"sub/..", false},
         {"/etc/passwd", false},    {"\\windows\\x", false},    {"C:x", false},
         {"C:\\x", false},          {"file.txt:stream", false}, {"", false},
+        {"...", false},            {".. ", false},             {"sub/.../x", false},
+        {"sub\\. .\\x", false},     {". ./x", false},           {"a.../x", true},
+        {"./x", true},             {"...a", true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }
