@@ -223,7 +223,9 @@ private:
     void OnDocumentClick(IUnknown* eventObject) {
         if (!eventObject) return;
         ComPtr<IHTMLEventObj> event;
-        if (FAILED(eventObject->QueryInterface(IID_IHTMLEventObj, Out(event))) || !event) return;
+        // (Out() hands its pointer over at the end of the statement: one call per statement.)
+        if (FAILED(eventObject->QueryInterface(IID_IHTMLEventObj, Out(event)))) return;
+        if (!event) return;
         ComPtr<IHTMLElement> source;
         if (FAILED(event->get_srcElement(Out(source)))) return;
         std::string href;
@@ -557,11 +559,12 @@ bool CMyHtmlView::Impl::ConnectDocumentEvents(IDispatch* document) {
     document->AddRef();
     m_pConnectedDoc.reset(document);
     ComPtr<IConnectionPointContainer> points;
-    if (FAILED(document->QueryInterface(IID_IConnectionPointContainer, Out(points))) || !points)
-        return false;
+    if (FAILED(document->QueryInterface(IID_IConnectionPointContainer, Out(points)))) return false;
+    if (!points) return false;
     ComPtr<IConnectionPoint> point;
-    if (FAILED(points->FindConnectionPoint(__uuidof(HTMLDocumentEvents2), Out(point))) || !point)
+    if (FAILED(points->FindConnectionPoint(__uuidof(HTMLDocumentEvents2), Out(point))))
         return false;
+    if (!point) return false;
     DWORD cookie = 0;
     if (FAILED(point->Advise(m_pDocEvtHandler.get(), &cookie))) cookie = 0;
     m_dwEventCookie = cookie;
