@@ -168,31 +168,13 @@ bool ClickedLinkTarget(IHTMLElement* clicked, std::string* href) {
     return false;
 }
 
-// A COM object of one interface that frees itself with its last reference.
-template <typename Interface>
-class RefCounted : public Interface {
-public:
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~RefCounted() = default;
-
-private:
-    LONG refs_ = 1;  // the creator's
-};
-
 }  // namespace
 
 // ------------------------------------------------------------------ the click sink
 
 // The automation object that a document's HTMLDocumentEvents2 connection point calls: its one
 // method is the document's click, whose argument is the event object.
-class SDocEvtHandler final : public RefCounted<IDispatch> {
+class SDocEvtHandler final : public IDispatch {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -204,6 +186,13 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
+    }
+    // Freed with its last reference (the view holds one for its lifetime).
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return left;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -220,6 +209,8 @@ public:
     }
 
 private:
+    ~SDocEvtHandler() = default;
+
     void OnDocumentClick(IUnknown* eventObject) {
         if (!eventObject) return;
         ComPtr<IHTMLEventObj> event;
@@ -231,6 +222,8 @@ private:
         std::string href;
         if (ClickedLinkTarget(source.get(), &href)) DebugOutput(LinkClickLine(href));
     }
+
+    LONG refs_ = 1;  // the creator's
 };
 
 // ------------------------------------------------------------------ the view
@@ -256,7 +249,8 @@ struct CMyHtmlView::Impl final : Window {
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     bool oleInitialised = false;
-    GamePageSite* site;                       // holds a reference (released in ~Impl)
+    ComPtr<IDispatch> siteObject;             // the site (its primary interface), held
+    GamePageSite* site;                       // the same object
     ComPtr<SDocEvtHandler> m_pDocEvtHandler;  // the click sink, for the view's lifetime
     DWORD m_dwEventCookie = 0;                // its connection to m_pConnectedDoc; 0: none
     ComPtr<IDispatch> m_pConnectedDoc;
@@ -469,7 +463,9 @@ private:
     LONG refs_ = 1;  // the view's
 };
 
-CMyHtmlView::Impl::Impl() : site(new GamePageSite(this)), m_pDocEvtHandler(new SDocEvtHandler) {}
+CMyHtmlView::Impl::Impl() : site(new GamePageSite(this)), m_pDocEvtHandler(new SDocEvtHandler) {
+    siteObject.reset(static_cast<IDispatch*>(site));  // takes over the creator's reference
+}
 
 // The control goes first (while the window still stands), then the window; the site stays
 // for whoever still holds it, but speaks for no view any more.
@@ -477,7 +473,7 @@ CMyHtmlView::Impl::~Impl() {
     ReleaseControl();
     DestroyNow();
     site->view = nullptr;
-    site->Release();
+    siteObject.reset();
     m_pDocEvtHandler.reset();
     if (oleInitialised) OleUninitialize();
 }
