@@ -21,10 +21,8 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cwchar>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
