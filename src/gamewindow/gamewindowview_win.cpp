@@ -15,6 +15,7 @@
 #include "gamewindow/gamewindowview.h"
 #include "gamewindow/globalhotkeys.h"
 #include "gamewindow/myhtmlview.h"
+#include "gamewindow/myhtmlview_win.h"
 #include "gamewindow/trayicon.h"
 #include "gamewindow/webcache.h"
 #include "install/texts.h"
@@ -280,8 +281,10 @@ private:
         BitBlt(target, 0, 0, w, h, dc.get(), 0, 0, SRCCOPY);
     }
 
-    // Keys inside the window: Return and Escape reach the page, F5 is swallowed.
+    // Right-button presses on the page never reach it. Keys inside the window: Return and
+    // Escape reach the page, F5 is swallowed.
     bool PreTranslate(MSG& msg) {
+        if (PreTranslatePageMessage(view_, msg)) return true;
         if (msg.message != WM_KEYDOWN || !IsSelfOrDescendant(Handle(), msg.hwnd)) return false;
         return model_.PreTranslateKeyDown(static_cast<std::uint32_t>(msg.wParam), HeldModifiers());
     }

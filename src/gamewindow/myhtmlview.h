@@ -28,18 +28,23 @@ public:
     CMyHtmlView(const CMyHtmlView&) = delete;
     CMyHtmlView& operator=(const CMyHtmlView&) = delete;
 
-    // Creates the view in `container` (Linux: a GtkLayout of the game window) at `rect`.
-    // `relatedView` (Linux: the login page's WebKitWebView, or null) shares its web process.
+    // Creates the view in `container` (Linux: a GtkLayout of the game window; Windows: the
+    // game window's HWND) at `rect`. `relatedView` (Linux: the login page's WebKitWebView, or
+    // null) shares its web process; Windows ignores it. False when the view cannot be made
+    // (Windows: no browser control), after which the other operations do nothing.
     bool Create(void* container, const Rect& rect, void* relatedView);
     void Navigate(const std::string& url);
     void Refresh();
     void SetRect(const Rect& rect);
     void Focus();
-    void* Widget() const;  // the WebKitWebView
+    // Linux: the WebKitWebView. Windows: the view's own window (an HWND, the child of the
+    // game window that holds the browser control); null while there is none.
+    void* Widget() const;
 
     struct Impl;
 
 private:
+    friend struct HtmlViewAccess;  // the edition's own helpers (myhtmlview_win.h)
     std::unique_ptr<Impl> impl_;
 };
 
