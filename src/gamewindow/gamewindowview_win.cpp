@@ -281,12 +281,16 @@ private:
         BitBlt(target, 0, 0, w, h, dc.get(), 0, 0, SRCCOPY);
     }
 
-    // Right-button presses on the page never reach it. Keys inside the window: Return and
-    // Escape reach the page, F5 is swallowed.
+    // Right-button presses on the page never reach it. Keys inside the window: the window's
+    // rules first (Return and Escape reach the page, F5 is swallowed), then the page's own
+    // accelerators.
     bool PreTranslate(MSG& msg) {
         if (PreTranslatePageMessage(view_, msg)) return true;
-        if (msg.message != WM_KEYDOWN || !IsSelfOrDescendant(Handle(), msg.hwnd)) return false;
-        return model_.PreTranslateKeyDown(static_cast<std::uint32_t>(msg.wParam), HeldModifiers());
+        if (!IsSelfOrDescendant(Handle(), msg.hwnd)) return false;
+        if (msg.message == WM_KEYDOWN &&
+            model_.PreTranslateKeyDown(static_cast<std::uint32_t>(msg.wParam), HeldModifiers()))
+            return true;
+        return TranslatePageAccelerator(view_, msg);
     }
 
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {

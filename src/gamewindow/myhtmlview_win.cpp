@@ -678,4 +678,16 @@ bool PreTranslatePageMessage(CMyHtmlView& view, MSG& msg) {
     return IsSelfOrDescendant(HtmlViewAccess::Of(view).Handle(), msg.hwnd);
 }
 
+bool TranslatePageAccelerator(CMyHtmlView& view, MSG& msg) {
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    CMyHtmlView::Impl& impl = HtmlViewAccess::Of(view);
+    if (!impl.browser || !IsSelfOrDescendant(impl.Handle(), msg.hwnd)) return false;
+    ComPtr<IDispatch> document;
+    impl.browser->get_Document(Out(document));
+    if (!document) return false;  // no page loaded yet
+    ComPtr<IOleInPlaceActiveObject> active;
+    document->QueryInterface(IID_IOleInPlaceActiveObject, Out(active));
+    return active && active->TranslateAccelerator(&msg) == S_OK;
+}
+
 }  // namespace qelmar

@@ -33,9 +33,12 @@ IWebBrowser2* HtmlViewBrowser(CMyHtmlView& view);
 bool ConnectDocumentEvents(CMyHtmlView& view, IDispatch* document);
 
 // The view's part of the message loop, for the game window's filter: right-button presses and
-// double clicks on the page are discarded, and key messages for the page go to the page's
-// in-place active object first (Tab, the clipboard keys, Delete in form fields). True when the
-// message is handled and must not be dispatched.
+// double clicks on the page are discarded. True when the message must not be dispatched.
 bool PreTranslatePageMessage(CMyHtmlView& view, MSG& msg);
+
+// Key messages for the page, after the window's own key rules: the document's in-place active
+// object translates them first (Tab, the clipboard keys, Delete in form fields). True when it
+// did, and the message must not be dispatched. False without a loaded document.
+bool TranslatePageAccelerator(CMyHtmlView& view, MSG& msg);
 
 }  // namespace qelmar
