@@ -12,7 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
   libcurl4-openssl-dev libssl-dev openssl curl
   libminizip-dev zlib1g-dev
   wine wine64

@@ -85,6 +85,12 @@ bool GlobalHotkeys::RegisterHotkey(int id, std::uint32_t modifiers, std::uint32_
     KeyCode keycode = XKeysymToKeycode(impl_->display, sym);
     if (keycode == 0) return false;
 
+    // One combination, one hotkey: X would grant this program the same grab twice, and the
+    // key would then act for whichever came first. The first registration keeps it.
+    for (const auto& [other, held] : impl_->grabs)
+        if (held.keycode == keycode && held.xModifiers == XModifiersForHotkey(modifiers))
+            return false;
+
     Impl::Grab grab{keycode, XModifiersForHotkey(modifiers),
                     GrabStates(XModifiersForHotkey(modifiers), impl_->NumLockMask())};
     GdkDisplay* gdisplay = gdk_display_get_default();
