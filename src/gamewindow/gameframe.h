@@ -79,6 +79,9 @@ public:
     virtual void Hide() = 0;
     virtual void StartTimer(int id, int periodMs) = 0;
     virtual void StopTimer(int id) = 0;
+    // The mask's own window. While shown it holds the keyboard, and the game window does not
+    // count as active under it.
+    virtual NativeWindow NativeHandle() const = 0;
 };
 
 // What the game window's behaviour needs of its platform window. Coordinates of the window are

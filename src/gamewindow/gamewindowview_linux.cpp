@@ -157,8 +157,10 @@ public:
             GtkWidget* w = GTK_WIDGET(l->data);
             GdkWindow* gw = gtk_widget_get_window(w);
             if (!gw || GDK_WINDOW_XID(gw) != xid) continue;
-            own =
-                w == window_ || gtk_window_get_transient_for(GTK_WINDOW(w)) == GTK_WINDOW(window_);
+            // The mask holds the keyboard while it shows: under it the window is not active.
+            own = w == window_ ||
+                  (gtk_window_get_transient_for(GTK_WINDOW(w)) == GTK_WINDOW(window_) &&
+                   !(mask_ && w == mask_->NativeHandle()));
         }
         g_list_free(all);
         return own;

@@ -115,7 +115,7 @@ public:
     bool IsActive() const override {
         HWND front = GetForegroundWindow();
         if (!front || !IsVisible()) return false;
-        if (front == FindMaskHandle()) return false;
+        if (mask_ && front == static_cast<HWND>(mask_->NativeHandle())) return false;
         for (HWND w = front; w; w = GetWindow(w, GW_OWNER))
             if (w == Handle()) return true;
         return false;
@@ -201,29 +201,6 @@ private:
                                     : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
         GetMonitorInfoW(monitor, &info);
         return info;
-    }
-
-    // The mask: the one window of the mask's class that this window owns.
-    HWND FindMaskHandle() const {
-        HWND found = nullptr;
-        struct Search {
-            HWND owner;
-            HWND* found;
-        } search{Handle(), &found};
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND w, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(data);
-                wchar_t name[32] = {};
-                GetClassNameW(w, name, 32);
-                if (GetWindow(w, GW_OWNER) == s->owner && std::wstring(name) == L"QelmarMask") {
-                    *s->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return found;
     }
 
     // Places the window and remembers it; a window that is neither zoomed nor minimised keeps

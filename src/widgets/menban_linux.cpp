@@ -20,7 +20,10 @@ public:
         gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
         gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), TRUE);
         gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), TRUE);
-        gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
+        // It takes the keyboard while it shows: nothing under it can be used.
+        gtk_widget_add_events(window_, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+        g_signal_connect(window_, "key-press-event", G_CALLBACK(gtk_true), nullptr);
+        g_signal_connect(window_, "key-release-event", G_CALLBACK(gtk_true), nullptr);
         gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_UTILITY);
         gtk_window_set_title(GTK_WINDOW(window_), text_.c_str());
         if (owner) gtk_window_set_transient_for(GTK_WINDOW(window_), owner);
@@ -48,10 +51,12 @@ public:
         gtk_widget_show(window_);
         SetRect(rect_);
         gdk_window_raise(gtk_widget_get_window(window_));
+        gtk_window_present(GTK_WINDOW(window_));
     }
     void Hide() override { gtk_widget_hide(window_); }
     void StartTimer(int id, int periodMs) override { timers_.Start(id, periodMs); }
     void StopTimer(int id) override { timers_.Stop(id); }
+    NativeWindow NativeHandle() const override { return window_; }
 
     // MaskView
     int ClientWidth() const override { return rect_.Width(); }

@@ -54,6 +54,7 @@ public:
     void StopTimer(int id) override {
         if (Handle()) KillTimer(Handle(), static_cast<UINT_PTR>(id));
     }
+    NativeWindow NativeHandle() const override { return Handle(); }
 
     // ---- MaskView
     int ClientWidth() const override { return rect_.Width(); }

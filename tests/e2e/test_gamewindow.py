@@ -330,13 +330,18 @@ class GameWindowTest(harness.TestCase):
             spinner = (cx, cy, SPINNER, SPINNER)
             s.wait_until(lambda: changed_points(s.screenshot(), s.screenshot(), spinner, 2),
                          "the spinner to turn")
-            # The restore button under the mask cannot be reached.
+            # The restore button under the mask cannot be reached, and the keyboard is the
+            # mask's: neither F11 (full screen) nor F5 (reload) acts under it.
             s.click(*strip_button(game, 57, 28))
             self.assertTrue(mask.is_viewable())
+            before_keys = len(s.gated.requests)
+            s.key("F11")
+            s.key("F5")
         finally:
             os.kill(network, signal.SIGCONT)
         s.wait_until(lambda: not mask.is_viewable(), "the mask to go", timeout=60)
         self.assertEqual(geometry(game), (0, 0, ww, wh))
+        self.assertEqual(requests_for(s, GAME_PATH, before_keys), [])
         self.assertEqual(glob.glob(os.path.join(planted, "*")), [])
         self.assertIn("*******第二次查找缓存:缓存大小为:", app.output())
 
