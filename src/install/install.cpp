@@ -110,11 +110,8 @@ bool RefreshInstalledCopy(const std::string& running, const std::string& install
 }
 
 void InstallLauncher() {
+    if (!HaveAppDataFolder()) return;
     const std::string appData = AppDataFolder();
-    if (appData.empty()) {
-        std::fprintf(stderr, "qelmar: no application data folder; nothing is installed\n");
-        return;
-    }
     CreateUserFolderPath(appData);
     std::string folder = appData + kSep + LoadText(kTextDataRoot);
     if (!FolderExists(folder)) CreateFolder(folder);

@@ -1,18 +1,32 @@
 #include "install/paths.h"
 
+#include <cstdio>
+
 #include "base/process.h"
 #include "base/text.h"
 #include "install/texts.h"
 
 namespace qelmar {
 
+bool HaveAppDataFolder() {
+    if (!AppDataFolder().empty()) return true;
+    static bool said = false;
+    if (!said) {
+        std::fprintf(stderr,
+                     "qelmar: no application data folder (HOME and XDG_DATA_HOME are unset); "
+                     "nothing is installed, updated or uninstalled\n");
+        said = true;
+    }
+    return false;
+}
+
 namespace {
 const std::string kSep(1, kPathSeparator);
 }
 
 std::string GetDataFolder() {
-    static const std::string cached = AppDataFolder() + kSep + LoadText(kTextDataRoot) + kSep +
-                                      LoadText(kTextGameCode) + kSep;
+    static const std::string cached =
+        AppDataFolder() + kSep + LoadText(kTextDataRoot) + kSep + LoadText(kTextGameCode) + kSep;
     return cached;
 }
 

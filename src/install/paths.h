@@ -8,10 +8,14 @@ namespace qelmar {
 extern const char kPathSeparator;  // '\\' on Windows, '/' on Linux
 
 // Shell folder look-ups (platform). An empty text when the look-up fails.
-std::string AppDataFolder();   // the user's roaming application data / $XDG_DATA_HOME
-std::string DesktopFolder();   // the desktop folder
-std::string ProgramsFolder();  // Start-menu programs / $XDG_DATA_HOME/applications
+std::string AppDataFolder();             // the user's roaming application data / $XDG_DATA_HOME
+std::string DesktopFolder();             // the desktop folder
+std::string ProgramsFolder();            // Start-menu programs / $XDG_DATA_HOME/applications
 extern const char kShortcutExtension[];  // ".lnk" / ".desktop"
+
+// The application-data folder when there is one. Without one (no HOME and no XDG_DATA_HOME)
+// the steps that need it are skipped: the first call says so on stderr, once per process.
+bool HaveAppDataFolder();
 
 // application data + sep + "plenk" + sep + "somu" + sep. Built on the first call and
 // cached for the life of the process; creates nothing.
@@ -29,7 +33,7 @@ std::string UpdateCacheFolder();      // application data + sep + "cache"
 std::string TempLauncherPath();       // update cache folder + sep + "zrsomutmp.exe"
 std::string TempUninstallerPath();    // application data + sep + "cache" + sep + "zrsomutmpu.exe"
 
-std::string DesktopShortcutName();    // "Brisel《Qelmar》" + extension
+std::string DesktopShortcutName();  // "Brisel《Qelmar》" + extension
 std::string DesktopShortcutPath();
 std::string StartMenuBrandFolder();   // programs + sep + "Brisel"
 std::string StartMenuGroupFolder();   // brand folder + sep + "Qelmar"

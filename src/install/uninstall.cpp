@@ -108,11 +108,8 @@ void StartUninstall() {
     box.SetText("卸载", Format("您是否确认卸载《%s》？", LoadText(kTextGameTitle).c_str()));
     if (box.DoModal() != kIdOk) return;
 
+    if (!HaveAppDataFolder()) return;
     const std::string appData = AppDataFolder();
-    if (appData.empty()) {
-        std::fprintf(stderr, "qelmar: no application data folder; nothing is uninstalled\n");
-        return;
-    }
     CreateUserFolderPath(appData);
     const std::string cache = UpdateCacheFolder();
     if (!FolderExists(cache)) CreateFolder(cache);

@@ -10,6 +10,9 @@
 namespace qelmar {
 
 void RunUpdate() {
+    // Without an application-data folder there is nowhere to keep the log or the download
+    // (the paths would start at the root of the file system).
+    if (!HaveAppDataFolder()) return;
     CheckUpdateLogSize();
     const std::string sep(1, kPathSeparator);
     CUpdateModule module(LoadText(kTextTempLauncherName),
