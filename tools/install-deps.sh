@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs every Debian package the two editions and their tests need, and fetches
 # Debian's minizip source for the Windows build. Safe to run again.
+#
+#   tools/install-deps.sh           both editions and every test
+#   tools/install-deps.sh --linux   only what building and running the Linux edition needs
 set -euo pipefail
+
+linux_only=0
+if [ "${1:-}" = "--linux" ]; then linux_only=1; fi
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 SUDO=""
@@ -10,17 +16,23 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev file
   googletest libgtest-dev libgmock-dev
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
   libcurl4-openssl-dev libssl-dev openssl curl
   libminizip-dev zlib1g-dev
-  wine wine64
   xvfb xauth xdotool x11-utils x11-apps openbox trayer imagemagick
   python3 python3-pil
   fonts-wqy-microhei fonts-liberation fonts-dejavu-core
   desktop-file-utils gvfs libglib2.0-bin
 )
+
+# The Windows edition: the cross compilers, Wine to run its tests.
+if [ "$linux_only" -eq 0 ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
+    wine wine64
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,7 +47,7 @@ fi
 # minizip's unzip.c / ioapi.c for the mingw build come from Debian's source package.
 # A private apt configuration with deb-src lines keeps the system's sources untouched.
 dest="$here/third_party/minizip"
-if [ ! -f "$dest/unzip.c" ]; then
+if [ "$linux_only" -eq 0 ] && [ ! -f "$dest/unzip.c" ]; then
   work=$(mktemp -d)
   mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources.list.d"
   cat > "$work/apt/sources.list" <<SRC

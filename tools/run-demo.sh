@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both editions and runs the Linux edition against the demo servers on loopback.
+# Builds the Linux edition and runs it against the demo servers on loopback (building and
+# testing both editions is tools/test.sh's job).
 #
 #   tools/run-demo.sh
 #
@@ -12,16 +13,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh --linux
 cmake --preset linux
-cmake --build --preset linux
-cmake --preset windows
-cmake --build --preset windows
+cmake --build --preset linux --target qelmar
 
 echo
-echo "Built:"
-echo "  Linux edition:   $PWD/build/linux/bin/qelmar"
-echo "  Windows edition: $PWD/build/windows/bin/qelmar.exe"
+echo "Built: $PWD/build/linux/bin/qelmar"
 echo
 
 if [ -z "${DISPLAY:-}" ]; then
