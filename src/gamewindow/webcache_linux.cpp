@@ -17,9 +17,10 @@ namespace qelmar {
 
 namespace {
 
-// Every kind of website data except cookies.
+// The HTTP caches only: cookies, local storage, IndexedDB and the page's other stored data
+// (a game's saves) stay, as the URL cache of the Windows edition holds cached files only.
 const WebKitWebsiteDataTypes kCacheTypes = static_cast<WebKitWebsiteDataTypes>(
-    WEBKIT_WEBSITE_DATA_ALL & ~WEBKIT_WEBSITE_DATA_COOKIES);
+    WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE);
 
 // Runs `job` on the user-interface thread; it calls the given `done` when it has finished
 // (possibly later, from a callback). Blocks the calling worker until then.

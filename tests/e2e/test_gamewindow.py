@@ -9,6 +9,7 @@ import os
 import re
 import signal
 import sys
+import urllib.parse
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -184,6 +185,16 @@ def who_is(s, cookie):
         return reply.read().decode("utf-8")
 
 
+def saves_reported(s, since=0):
+    """The saves the game page reported from its local storage, oldest first."""
+    found = []
+    for i, (method, target, headers) in enumerate(s.gated.requests):
+        parts = urllib.parse.urlsplit(target)
+        if i >= since and method == "GET" and parts.path == "/saved":
+            found += urllib.parse.parse_qs(parts.query).get("value", [])
+    return found
+
+
 def requests_for(s, path, since=0):
     return [(i, headers) for i, (method, target, headers) in enumerate(s.gated.requests)
             if i >= since and method == "GET" and target.split("?")[0] == path]
@@ -287,8 +298,10 @@ class GameWindowTest(harness.TestCase):
         _, _, ww, wh = work_area(s)
         s.wait_until(lambda: geometry(game) == (0, 0, ww, wh), "the maximised game window")
         s.wait_until(lambda: animating(s, game), "the game page to animate", timeout=60)
-        # The page's script came from the site once, into an empty cache.
+        # The page's script came from the site once, into an empty cache; the page keeps a
+        # save in its local storage.
         self.assertEqual(len(requests_for(s, "/static/game.js")), 1)
+        save = s.wait_until(lambda: saves_reported(s), "the page's save")[0]
         cookie = requests_for(s, GAME_PATH)[-1][1].get("cookie", "")
         self.assertEqual(who_is(s, cookie), "demo")
 
@@ -357,6 +370,9 @@ class GameWindowTest(harness.TestCase):
         cookie = requests_for(s, GAME_PATH, seen)[-1][1].get("cookie", "")
         self.assertEqual(who_is(s, cookie), "demo")
         s.wait_until(lambda: animating(s, game), "the game page to animate after cleaning")
+        # Its save in local storage outlived both cleanings: only the caches went.
+        self.assertEqual(s.wait_until(lambda: saves_reported(s, seen), "the page's save"),
+                         [save])
 
     def test_tray_menu_and_exit_confirmation(self):
         s, app, game = log_in_to_game(self)

@@ -18,6 +18,8 @@ Pages (all self-contained, nothing is fetched from elsewhere):
   GET  /frames/a.html /frames/b.html    the framed documents, with links
   GET  /logout                          drops the session cookie
   GET  /whoami                          the session's user as text, or "anonymous"
+  GET  /saved?value=...                 the game page reports the save it keeps in the
+                                        page's local storage (204, nothing stored here)
   GET  /static/...                      script, style sheet and PNG pictures,
                                         cacheable (max-age 86400, ETag, 304)
 """
@@ -407,6 +409,16 @@ GAME_JS = r"""/* Falling stars: move the basket with the mouse or the arrow keys
   document.addEventListener('mousedown', function (e) {
     if (e.button === 2) { s.rclicks++; text('rclicks', s.rclicks); }
   });
+  /* the player's save lives in the page's local storage; the page reports it, so that one
+     can see whether it outlives a cache cleaning */
+  try {
+    var save = window.localStorage.getItem('qelmar-save');
+    if (!save) {
+      save = 'save-' + Date.now() + '-' + Math.floor(Math.random() * 1e6);
+      window.localStorage.setItem('qelmar-save', save);
+    }
+    load('/saved?value=' + encodeURIComponent(save));
+  } catch (e) { /* no storage: nothing to report */ }
   window.requestAnimationFrame(frame);
 })();
 """
@@ -453,6 +465,10 @@ class SiteHandler(demo_common.Handler):
             self.send_html(game_page(user, server))
         elif path == "/whoami":
             self.send_text(200, user or "anonymous", headers=NO_STORE)
+        elif path == "/saved":
+            self.send_response(204)
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
         elif path.startswith("/static/"):
             self.send_static(path[len("/static/"):])
         elif path == "/favicon.ico":
