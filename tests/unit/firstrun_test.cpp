@@ -58,7 +58,7 @@ TEST(FirstRun, DoneMarkerSkipsEverything) {
     test::WriteBytes(IniPath(), "[Setting]\r\nstart= 1001xyz\r\n");
     test::WriteBytes(ResFolderPath() + kSep + "data.zip", "left over");
     RunFirstRunSetup(DataFolderPath());
-    EXPECT_FALSE(FileExists(IconPath()));  // a deleted icon is not restored
+    EXPECT_FALSE(FileExists(IconPath()));                          // a deleted icon is not restored
     EXPECT_TRUE(FileExists(ResFolderPath() + kSep + "data.zip"));  // only deleted by a set-up
 }
 
@@ -76,14 +76,29 @@ TEST(FirstRun, EntryNamesMustStayInsideTheFolder) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"systemset.ini", true},   {"sub/file.txt", true},     {"sub\\file.txt", true},
-        {"a..b.txt", true},        {"..", false},              {"../x", false},
-        {"..\\x", false},          {"sub/../../x", false},     {"sub/..", false},
-        {"/etc/passwd", false},    {"\\windows\\x", false},    {"C:x", false},
-        {"C:\\x", false},          {"file.txt:stream", false}, {"", false},
-        {"...", false},            {".. ", false},             {"sub/.../x", false},
-        {"sub\\. .\\x", false},     {". ./x", false},           {"a.../x", true},
-        {"./x", true},             {"...a", true},
+        {"systemset.ini", true},
+        {"sub/file.txt", true},
+        {"sub\\file.txt", true},
+        {"a..b.txt", true},
+        {"..", false},
+        {"../x", false},
+        {"..\\x", false},
+        {"sub/../../x", false},
+        {"sub/..", false},
+        {"/etc/passwd", false},
+        {"\\windows\\x", false},
+        {"C:x", false},
+        {"C:\\x", false},
+        {"file.txt:stream", false},
+        {"", false},
+        {"...", false},
+        {".. ", false},
+        {"sub/.../x", false},
+        {"sub\\. .\\x", false},
+        {". ./x", false},
+        {"a.../x", true},
+        {"./x", true},
+        {"...a", true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }

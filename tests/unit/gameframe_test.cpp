@@ -18,7 +18,9 @@
 namespace qelmar {
 namespace {
 
-std::string Str(const Rect& r) { return Format("(%d,%d %dx%d)", r.left, r.top, r.Width(), r.Height()); }
+std::string Str(const Rect& r) {
+    return Format("(%d,%d %dx%d)", r.left, r.top, r.Width(), r.Height());
+}
 
 class FakeWindow : public GameWindowView, public HotkeyTarget {
 public:
@@ -248,8 +250,9 @@ TEST_F(GameFrameTest, InitialisationOpensTheGameMaximisedOverTheWorkArea) {
     EXPECT_EQ(dlg.m_bMinimizedByButton, 0);
     EXPECT_FALSE(w.maskShown);
     // The page is opened, gets the keyboard, and the three hotkeys are registered last.
-    std::vector<std::string> expected = {"navigate http://game.example/play_gamecode/somu/?server=2",
-                                         "focus view", "hotkey 2", "hotkey 3", "hotkey 1"};
+    std::vector<std::string> expected = {
+        "navigate http://game.example/play_gamecode/somu/?server=2", "focus view", "hotkey 2",
+        "hotkey 3", "hotkey 1"};
     EXPECT_EQ(w.log, expected);
 }
 
@@ -288,11 +291,14 @@ TEST_F(GameFrameTest, LayoutTransitions) {
         {"hotkey 3 leaves full screen", {fullBtn, hotkey3}, Layout::Maximised},
         {"cancel leaves full screen", {fullBtn, cancel}, Layout::Maximised},
         {"cancel outside full screen changes nothing", {restoreBtn, cancel}, Layout::Restored},
-        {"full screen from restored ends maximised", {restoreBtn, hotkey3, hotkey3},
+        {"full screen from restored ends maximised",
+         {restoreBtn, hotkey3, hotkey3},
          Layout::Maximised},
-        {"full screen button from restored, then cancel", {restoreBtn, fullBtn, cancel},
+        {"full screen button from restored, then cancel",
+         {restoreBtn, fullBtn, cancel},
          Layout::Maximised},
-        {"hotkey 3 while another window is in front does nothing", {inactive, hotkey3},
+        {"hotkey 3 while another window is in front does nothing",
+         {inactive, hotkey3},
          Layout::Maximised},
         {"nor does it leave full screen", {fullBtn, inactive, hotkey3}, Layout::FullScreen},
         {"Escape does not leave full screen", {fullBtn, escapeKey}, Layout::FullScreen},
@@ -345,11 +351,10 @@ TEST(GameFrame, BossKey) {
     } cases[] = {
         {"visible window is hidden", [](FakeWindow&, COstrel_ZrDlg&) {}, false, false, false,
          false},
-        {"hidden window is shown", [](FakeWindow&, COstrel_ZrDlg& d) { d.BossKey(); }, true,
-         false, true, false},
+        {"hidden window is shown", [](FakeWindow&, COstrel_ZrDlg& d) { d.BossKey(); }, true, false,
+         true, false},
         {"after the minimise button, maximised: shown maximised",
-         [](FakeWindow&, COstrel_ZrDlg& d) { d.OnButton(kBtnMinimise); }, true, false, true,
-         false},
+         [](FakeWindow&, COstrel_ZrDlg& d) { d.OnButton(kBtnMinimise); }, true, false, true, false},
         {"after the minimise button, restored: shown restored",
          [](FakeWindow&, COstrel_ZrDlg& d) {
              d.OnButton(kBtnRestore);
@@ -419,7 +424,7 @@ TEST_F(GameFrameTest, TaskbarRestoreOfTheMaximisedWindowRefitsItOnTimer102) {
     TaskbarRestore();
     EXPECT_TRUE(w.Logged("timer 102 10"));
     w.rect = RectAt(5, 5, 800, 600);  // where the platform put it back
-    dlg.OnTimer(kTimerMaskFrame);       // another timer does nothing
+    dlg.OnTimer(kTimerMaskFrame);     // another timer does nothing
     EXPECT_EQ(Str(w.rect), Str(RectAt(5, 5, 800, 600)));
     dlg.OnTimer(kTimerRefit);
     EXPECT_EQ(Str(w.rect), Str(RectAt(0, 0, 1920, 1040)));
@@ -454,8 +459,9 @@ TEST_F(GameFrameTest, KeysInsideTheWindow) {
         std::uint32_t vk, mods;
         bool swallowed;
     } cases[] = {
-        {kVkF5, 0, true},           {kVkF5, kModControl, false}, {kVkReturn, 0, false},
-        {kVkEscape, 0, false},      {0x41, 0, false},            {0x7A, 0, false},
+        {kVkF5, 0, true},      {kVkF5, kModControl, false},
+        {kVkReturn, 0, false}, {kVkEscape, 0, false},
+        {0x41, 0, false},      {0x7A, 0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dlg.PreTranslateKeyDown(c.vk, c.mods), c.swallowed) << c.vk << "/" << c.mods;
