@@ -551,7 +551,17 @@ class Session:
 
     # -- input
 
+    def pointer(self):
+        """Where the pointer is, in screen coordinates."""
+        out = self.run_x(["xdotool", "getmouselocation", "--shell"])
+        where = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(where["X"]), int(where["Y"])
+
     def move(self, x, y):
+        # --sync waits for the pointer to move; one already on (x, y) never does, and
+        # xdotool would only give up after many seconds.
+        if self.pointer() == (x, y):
+            return
         self.run_x(["xdotool", "mousemove", "--sync", str(x), str(y)])
 
     def click(self, x, y, button=1):

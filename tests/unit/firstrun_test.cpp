@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+
 #include "base/resources.h"
 #include "install/firstrun.h"
 #include "install/paths.h"
@@ -58,7 +62,7 @@ TEST(FirstRun, DoneMarkerSkipsEverything) {
     test::WriteBytes(IniPath(), "[Setting]\r\nstart= 1001xyz\r\n");
     test::WriteBytes(ResFolderPath() + kSep + "data.zip", "left over");
     RunFirstRunSetup(DataFolderPath());
-    EXPECT_FALSE(FileExists(IconPath()));  // a deleted icon is not restored
+    EXPECT_FALSE(FileExists(IconPath()));                          // a deleted icon is not restored
     EXPECT_TRUE(FileExists(ResFolderPath() + kSep + "data.zip"));  // only deleted by a set-up
 }
 
@@ -76,30 +80,62 @@ TEST(FirstRun, EntryNamesMustStayInsideTheFolder) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"systemset.ini", true},   {"sub/file.txt", true},     {"sub\\file.txt", true},
-        {"a..b.txt", true},        {"..", false},              {"../x", false},
-        {"..\\x", false},          {"sub/../../x", false},     {"sub/..", false},
-        {"/etc/passwd", false},    {"\\windows\\x", false},    {"C:x", false},
-        {"C:\\x", false},          {"file.txt:stream", false}, {"", false},
-        {"...", false},            {".. ", false},             {"sub/.../x", false},
-        {"sub\\. .\\x", false},     {". ./x", false},           {"a.../x", true},
-        {"./x", true},             {"...a", true},
+        {"systemset.ini", true},
+        {"sub/file.txt", true},
+        {"sub\\file.txt", true},
+        {"a..b.txt", true},
+        {"..", false},
+        {"../x", false},
+        {"..\\x", false},
+        {"sub/../../x", false},
+        {"sub/..", false},
+        {"/etc/passwd", false},
+        {"\\windows\\x", false},
+        {"C:x", false},
+        {"C:\\x", false},
+        {"file.txt:stream", false},
+        {"", false},
+        {"...", false},
+        {".. ", false},
+        {"sub/.../x", false},
+        {"sub\\. .\\x", false},
+        {". ./x", false},
+        {"a.../x", true},
+        {"./x", true},
+        {"...a", true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }
 
+// Every file and folder below `folder`, '/'-separated and relative to it.
+std::set<std::string> TreeOf(const std::string& folder) {
+    std::set<std::string> tree;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(FsPath(folder), ec))
+        tree.insert(e.path().lexically_relative(FsPath(folder)).generic_u8string());
+    return tree;
+}
+
+// An entry that got past the name check lands where the extraction's path joining puts it:
+// "../escaped.txt" and "sub/../../climbed.txt" in the data folder, "/absolute.txt" and
+// "C:drive.txt" inside the target folder (as they are named, or as a file "C" with a stream
+// on Windows). Were they used as paths of their own, they would land at the root of the
+// current drive and in the current folder; one more ".." would reach the data folder's parent.
+// None of these may appear.
 TEST(FirstRun, HostileArchiveWritesOnlyInsideTheFolder) {
     test::ResetDataFolder(true);
     std::string hostile = test::ReadBytes(test::TestBinDir() + kSep + "hostile.zip");
     ASSERT_NE(hostile, "<missing>");
+    const std::string own[] = {"/absolute.txt", "C:drive.txt", "drive.txt"};
+    for (const std::string& path : own) ASSERT_FALSE(PathExists(path)) << "left over: " << path;
     const std::string target = ResFolderPath();
     ASSERT_TRUE(ExtractArchiveFromMemory(reinterpret_cast<const unsigned char*>(hostile.data()),
                                          hostile.size(), target, ""));
-    EXPECT_TRUE(FileExists(target + kSep + "plain.txt"));
-    EXPECT_TRUE(FileExists(target + kSep + "sub" + kSep + "kept.txt"));
-    EXPECT_FALSE(PathExists(DataFolderPath() + kSep + "escaped.txt"));
-    EXPECT_FALSE(PathExists(DataFolderPath() + kSep + "climbed.txt"));
-    EXPECT_FALSE(PathExists(target + kSep + "drive.txt"));
+    EXPECT_EQ(TreeOf(DataFolderPath()),
+              (std::set<std::string>{"res", "res/plain.txt", "res/sub", "res/sub/kept.txt"}));
+    for (const std::string& path : own) EXPECT_FALSE(PathExists(path)) << path;
+    EXPECT_FALSE(PathExists(FolderOf(DataFolderPath()) + kSep + "escaped.txt"));
+    EXPECT_FALSE(PathExists(FolderOf(DataFolderPath()) + kSep + "climbed.txt"));
 }
 
 TEST(FirstRun, BrokenArchivesLeaveNoHalfFiles) {

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -349,33 +350,36 @@ TEST(GameFrame, BossKey) {
         Before before;
         bool visible, minimised;
         bool maximisedLayout, restoredLayout;
+        bool front;  // re-laid out and brought to the front
     } cases[] = {
-        {"visible window is hidden", [](FakeWindow&, COstrel_ZrDlg&) {}, false, false, false,
+        {"visible window is hidden", [](FakeWindow&, COstrel_ZrDlg&) {}, false, false, false, false,
          false},
         {"hidden window is shown", [](FakeWindow&, COstrel_ZrDlg& d) { d.BossKey(); }, true, false,
-         true, false},
+         true, false, false},
         {"after the minimise button, maximised: shown maximised",
-         [](FakeWindow&, COstrel_ZrDlg& d) { d.OnButton(kBtnMinimise); }, true, false, true, false},
+         [](FakeWindow&, COstrel_ZrDlg& d) { d.OnButton(kBtnMinimise); }, true, false, true, false,
+         true},
         {"after the minimise button, restored: shown restored",
          [](FakeWindow&, COstrel_ZrDlg& d) {
              d.OnButton(kBtnRestore);
              d.OnButton(kBtnMinimise);
          },
-         true, false, false, true},
+         true, false, false, true, true},
         {"after a taskbar minimise: hidden, still minimised",
-         [](FakeWindow& f, COstrel_ZrDlg&) { TaskbarMinimise(f); }, false, true, false, false},
+         [](FakeWindow& f, COstrel_ZrDlg&) { TaskbarMinimise(f); }, false, true, false, false,
+         false},
         {"after a taskbar minimise, twice: shown, still minimised",
          [](FakeWindow& f, COstrel_ZrDlg& d) {
              TaskbarMinimise(f);
              d.BossKey();
          },
-         true, true, false, false},
+         true, true, false, false, false},
         {"after the minimise button and a taskbar restore: hidden",
          [](FakeWindow& f, COstrel_ZrDlg& d) {
              d.OnButton(kBtnMinimise);
              TaskbarRestore(f, d);
          },
-         false, false, false, false},
+         false, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,8 +395,7 @@ TEST(GameFrame, BossKey) {
         if (c.restoredLayout) ExpectLayout(f, d, Layout::Restored);
         // Only the return from the minimise button re-lays the window out and brings it to
         // the front; a plain show or hide does neither.
-        bool relaid = std::string(c.name).find("after the minimise button,") == 0;
-        EXPECT_EQ(f.Logged("front"), relaid);
+        EXPECT_EQ(f.Logged("front"), c.front);
         EXPECT_EQ(d.m_bMinimizedByButton, 0);
     }
 }
@@ -619,20 +622,35 @@ TEST(TitleStrip, PiecesStartAtTheirOwnLeftEdges) {
 }
 
 TEST(TitleStrip, ButtonsCarryTheirFacesAndTips) {
-    std::map<int, std::string> tips;
-    std::set<int> faces;
-    for (const auto& b : TitleButtons()) {
-        tips[b.id] = b.toolTip;
-        faces.insert({b.normal, b.hover, b.pressed});
+    const struct {
+        int id, normal, hover, pressed;
+        std::string toolTip;
+    } expected[] = {
+        {kBtnExit, 207, 208, 227, ""},
+        {kBtnMaximise, 220, 213, 228, ""},
+        {kBtnRestore, 221, 217, 229, ""},
+        {kBtnMinimise, 209, 210, 230, ""},
+        {kBtnFullScreen, 224, 214, 234, "全屏/取消全屏（快捷键F11）"},
+        {kBtnBossKey, 223, 215, 233, "老板键（快捷键F10）"},
+        {kBtnClearCache, 252, 253, 261, "清除缓存"},
+        {kBtnRefresh, 226, 219, 236, "刷新"},
+        {kBtnSelectServer, 211, 212, 231, "选择新的服务器"},
+    };
+    const auto& buttons = TitleButtons();
+    ASSERT_EQ(buttons.size(), std::size(expected));
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.id);
+        int found = 0;
+        for (const auto& b : buttons) {
+            if (b.id != e.id) continue;
+            ++found;
+            EXPECT_EQ(b.normal, e.normal);
+            EXPECT_EQ(b.hover, e.hover);
+            EXPECT_EQ(b.pressed, e.pressed);
+            EXPECT_EQ(b.toolTip, e.toolTip);
+        }
+        EXPECT_EQ(found, 1);
     }
-    EXPECT_EQ(tips.size(), 9u);
-    EXPECT_EQ(faces.size(), 27u);
-    EXPECT_EQ(tips[kBtnFullScreen], "全屏/取消全屏（快捷键F11）");
-    EXPECT_EQ(tips[kBtnBossKey], "老板键（快捷键F10）");
-    EXPECT_EQ(tips[kBtnClearCache], "清除缓存");
-    EXPECT_EQ(tips[kBtnRefresh], "刷新");
-    EXPECT_EQ(tips[kBtnSelectServer], "选择新的服务器");
-    EXPECT_EQ(tips[kBtnExit], "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -160,8 +161,12 @@ TEST(HandOver, RefusalsAndFailuresAreLoggedAndReturn) {
 }
 
 // A temporary launcher that cannot be started leaves the current launcher running, and
-// the log says so (had the start worked, this test program would have ended here).
+// the log says so. Had the start worked, StartTempLauncher would have ended its process with
+// code 0; it runs in a child process here, so that such an end is a failure of this test
+// and not a silent end of the whole test program.
 TEST(HandOver, FailedStartOfTheTemporaryLauncherReturns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int kReturned = 23;  // the child's code when StartTempLauncher came back
     const struct {
         const char* name;
         const char* content;  // nullptr: no file
@@ -171,7 +176,12 @@ TEST(HandOver, FailedStartOfTheTemporaryLauncherReturns) {
         test::ResetDataFolder(true);
         const std::string temp = ResFolderPath() + kSep + "zrsomutmp.exe";
         if (c.content) test::WriteBytes(temp, c.content);
-        StartTempLauncher(temp, InstalledLauncherPath());
+        EXPECT_EXIT(
+            {
+                StartTempLauncher(temp, InstalledLauncherPath());
+                std::_Exit(kReturned);
+            },
+            ::testing::ExitedWithCode(kReturned), "");
         EXPECT_EQ(
             test::LogMessages(),
             std::vector<std::string>{"ERROR!Start temp launcher failed,login goes on:" + temp});
