@@ -208,13 +208,8 @@ private:
             case WM_ERASEBKGND:
                 PaintBackground(reinterpret_cast<HDC>(wParam));
                 return 1;
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(Window::Handle(), &ps);
-                PaintVersion(dc);
-                EndPaint(Window::Handle(), &ps);
-                return 0;
-            }
+            case WM_PAINT:
+                return PaintWith([this](HDC dc) { PaintVersion(dc); });
             case WM_NCHITTEST: {
                 // The window's own surface drags it.
                 const LRESULT hit = Default(message, wParam, lParam);

@@ -79,13 +79,8 @@ private:
         switch (message) {
             case WM_ERASEBKGND:
                 return 1;
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(Handle(), &ps);
-                Paint(dc);
-                EndPaint(Handle(), &ps);
-                return 0;
-            }
+            case WM_PAINT:
+                return PaintWith([this](HDC dc) { Paint(dc); });
             case WM_TIMER:
                 model_.OnTimer(static_cast<int>(wParam));
                 return 0;

@@ -76,13 +76,8 @@ private:
         switch (message) {
             case WM_ERASEBKGND:
                 return 1;
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(Handle(), &ps);
-                CopyFace(dc);
-                EndPaint(Handle(), &ps);
-                return 0;
-            }
+            case WM_PAINT:
+                return PaintWith([this](HDC dc) { CopyFace(dc); });
             case WM_NCHITTEST: {
                 // The face drags the box.
                 const LRESULT hit = Default(message, wParam, lParam);

@@ -114,13 +114,8 @@ struct CTouchButton::Impl : Window, TouchButtonHost {
         switch (message) {
             case WM_ERASEBKGND:
                 return 1;
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(Handle(), &ps);
-                Paint(dc);
-                EndPaint(Handle(), &ps);
-                return 0;
-            }
+            case WM_PAINT:
+                return PaintWith([this](HDC dc) { Paint(dc); });
             case WM_MOUSEMOVE: {
                 if (!trackingLeave) {
                     TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
