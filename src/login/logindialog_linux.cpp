@@ -324,21 +324,8 @@ private:
 }  // namespace
 
 LoginOutcome RunLoginWindow() {
-    LoginOutcome outcome;
-    if (!gdk_display_get_default()) return outcome;
-    // The window, its page and the site live on after the login; the game window uses them.
-    static GtkLoginView* view = nullptr;
-    static COstrelLogin* login = nullptr;
-    if (!view) {
-        view = new GtkLoginView;
-        login = new COstrelLogin(*view);
-        view->Attach(login);
-        login->OnInitDialog();
-    }
-    outcome.result = view->RunModal();
-    outcome.gameAddress = login->GetGameAddress();
-    outcome.site = login->Site();
-    return outcome;
+    if (!gdk_display_get_default()) return LoginOutcome{};
+    return RunLoginWindowOn<GtkLoginView>();
 }
 
 }  // namespace qelmar

@@ -31,9 +31,17 @@ Rect CMenbanDlg::FrameRect(int w, int h) const {
     return RectAt(FloorHalf(w - fw), FloorHalf(h - fh) - kMaskSpinnerLift, fw, fh);
 }
 
+const TextStyle kMaskTextStyle{kMaskFontPixels, false, kMaskTextColour, TextAlign::kCentre,
+                               TextTrimming::kEllipsisWord};
+
+qelmar::TextRect CMenbanDlg::TextBox(int w, int h) {
+    const Rect t = TextRect(w, h);
+    return qelmar::TextRect{double(t.left), double(t.top), double(t.Width()), double(t.Height())};
+}
+
 Rect CMenbanDlg::TextRect(int w, int h) {
     return RectAt((w - kMaskTextWidth) / 2, (h - kMaskTextHeight) / 2, kMaskTextWidth,
-                    kMaskTextHeight);
+                  kMaskTextHeight);
 }
 
 }  // namespace qelmar

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gamewindow/gameframe.h"
+#include "widgets/textlayout.h"
 
 namespace qelmar {
 
@@ -14,6 +15,8 @@ constexpr int kMaskTextWidth = 200;
 constexpr int kMaskTextHeight = 31;
 constexpr int kMaskFontPixels = 14;
 constexpr unsigned kMaskTextColour = 0xFFFFF5D3;  // ARGB
+// The text's look: arial 14 px, pale yellow, centred, cut at a word with an ellipsis.
+extern const TextStyle kMaskTextStyle;
 
 // What the mask's behaviour needs of its window.
 class MaskView {
@@ -42,6 +45,7 @@ public:
     Rect FrameRect(int w, int h) const;
     // The layout rectangle of the text, centred.
     static Rect TextRect(int w, int h);
+    static qelmar::TextRect TextBox(int w, int h);  // the same, for the text layout
 
 private:
     MaskView& view_;

@@ -98,15 +98,7 @@ private:
             cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
             cairo_fill(cr);
         }
-        const Rect t = CMenbanDlg::TextRect(w, h);
-        TextStyle style;
-        style.pixelSize = kMaskFontPixels;
-        style.argb = kMaskTextColour;
-        style.align = TextAlign::kCentre;
-        style.trimming = TextTrimming::kEllipsisWord;
-        DrawSkinText(cr, self->text_,
-                     TextRect{double(t.left), double(t.top), double(t.Width()), double(t.Height())},
-                     style);
+        DrawSkinText(cr, self->text_, CMenbanDlg::TextBox(w, h), kMaskTextStyle);
         return TRUE;
     }
 

@@ -120,16 +120,7 @@ private:
                 const Rect r = model_.FrameRect(w, h);
                 graphics.DrawImage(frame, r.left, r.top, r.Width(), r.Height());
             }
-            const Rect t = CMenbanDlg::TextRect(w, h);
-            TextStyle style;
-            style.pixelSize = kMaskFontPixels;
-            style.argb = kMaskTextColour;
-            style.align = TextAlign::kCentre;
-            style.trimming = TextTrimming::kEllipsisWord;
-            DrawSkinText(
-                graphics, text_,
-                TextRect{double(t.left), double(t.top), double(t.Width()), double(t.Height())},
-                style);
+            DrawSkinText(graphics, text_, CMenbanDlg::TextBox(w, h), kMaskTextStyle);
         }
         BitBlt(target, 0, 0, w, h, dc.get(), 0, 0, SRCCOPY);
     }

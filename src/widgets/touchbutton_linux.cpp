@@ -241,13 +241,7 @@ bool CTouchButton::Create(NativeWidget container, int commandId, CommandHandler 
 }
 
 bool CTouchButton::SetImages(int normalId, int hoverId, int pressedId) {
-    // Loaded in the order hover, normal, pressed; the hover image's success is the answer.
-    auto hover = LoadPngImage(hoverId);
-    auto normal = LoadPngImage(normalId);
-    auto pressed = LoadPngImage(pressedId);
-    const bool loaded = hover && !hover->Empty();
-    impl_->model.SetImages(std::move(normal), std::move(hover), std::move(pressed));
-    return loaded;
+    return impl_->model.LoadImages(normalId, hoverId, pressedId);
 }
 
 void CTouchButton::SetToolTipText(const std::string& text, bool activate) {

@@ -50,6 +50,15 @@ Bitmap ComposeFace(const Bitmap& background, const RgbaImage* image, const Colou
     return face;
 }
 
+bool TouchButtonModel::LoadImages(int normalId, int hoverId, int pressedId) {
+    auto hover = LoadPngImage(hoverId);
+    auto normal = LoadPngImage(normalId);
+    auto pressed = LoadPngImage(pressedId);
+    const bool loaded = hover && !hover->Empty();
+    SetImages(std::move(normal), std::move(hover), std::move(pressed));
+    return loaded;
+}
+
 void TouchButtonModel::SetImages(std::shared_ptr<const RgbaImage> normal,
                                  std::shared_ptr<const RgbaImage> hover,
                                  std::shared_ptr<const RgbaImage> pressed) {

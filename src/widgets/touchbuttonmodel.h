@@ -64,6 +64,9 @@ public:
     // images present when the faces are made are ever shown.
     void SetImages(std::shared_ptr<const RgbaImage> normal, std::shared_ptr<const RgbaImage> hover,
                    std::shared_ptr<const RgbaImage> pressed);
+    // The three PNG resources, loaded in the order hover, normal, pressed; true when the
+    // hover image loaded.
+    bool LoadImages(int normalId, int hoverId, int pressedId);
     // Drops the images and the tool tip; faces already made stay.
     void ReleaseImages();
     bool HasImages() const { return hasImages_; }

@@ -29,10 +29,9 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "win"))
 sys.path.insert(0, os.path.join(ROOT, "tools", "demo_site"))
 from xsession import XSession  # noqa: E402
 import launch  # noqa: E402
-import run_with_x  # noqa: E402
+from winetest import WAIT, boot_prefix, wait_for  # noqa: E402
 
 BIN = ""
-WAIT = 60
 TITLE = "Qelmar极速登录器"
 LOGIN_PATH = "/client/gamecode/somu/skin/as/"
 
@@ -42,17 +41,6 @@ GREEN_BOTTOM = (5, 390)     # the bottom strip's edge: see-through
 ARTWORK = (330, 120)        # the framed artwork under the hidden page
 CLOSE = (642, 12)           # close button (630, 0, 25 x 25)
 MINIMISE = (617, 12)        # minimise button (607, 2, 20 x 20)
-
-
-def wait_for(what, condition, timeout=WAIT, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("gave up waiting for " + what)
-        time.sleep(interval)
 
 
 class LoginWineTest(unittest.TestCase):
@@ -75,13 +63,8 @@ class LoginWineTest(unittest.TestCase):
         cls.home = os.path.join(cls.root, "home")
         os.makedirs(os.path.join(cls.home, "Desktop"))
         os.makedirs(os.path.join(cls.home, ".local", "share"))
-        cls.env = dict(cls.x.env, HOME=cls.home, WINEPREFIX=os.path.join(cls.root, "prefix"),
-                       WINEDEBUG="-all", LANG="C.UTF-8", QELMAR_SITE_URL=cls.site,
-                       QELMAR_API_URL=cls.api,
-                       WINEDLLOVERRIDES=os.environ.get("QELMAR_BROWSER_DLLOVERRIDES",
-                                                       "mscoree,winemenubuilder.exe="))
-        subprocess.run(["wineboot", "-i"], env=cls.env, capture_output=True, timeout=300)
-        run_with_x.map_fonts(cls.env)
+        cls.env = boot_prefix(dict(cls.x.env, HOME=cls.home, LANG="C.UTF-8",
+                                   QELMAR_SITE_URL=cls.site, QELMAR_API_URL=cls.api), cls.root)
         prefix = cls.env["WINEPREFIX"]
         user = [u for u in os.listdir(os.path.join(prefix, "drive_c", "users"))
                 if u != "Public"][0]

@@ -23,10 +23,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "gui"))
 sys.path.insert(0, HERE)
 from xsession import XSession  # noqa: E402
-import run_with_x  # noqa: E402
+from winetest import WAIT, boot_prefix, wait_for  # noqa: E402
 
 HOST = ""
-WAIT = 60
 TITLE = "Qelmar极速登录器"
 SCREEN = (1280, 800)
 BOX_OK = (77, 83)          # the message box's OK button, in the box
@@ -36,27 +35,14 @@ BUTTONS = {"server": (493, 59), "refresh": (429, 78), "clean": (346, 78), "boss"
            "restore": (57, 28), "exit": (28, 28)}
 
 
-def wait_for(what, condition, timeout=WAIT, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("gave up waiting for " + what)
-        time.sleep(interval)
-
-
 class GameWindowWineTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix="qelmar-game-wine-")
         cls.x = XSession(*SCREEN, window_manager=True).__enter__()
-        cls.env = dict(cls.x.env, HOME=os.path.join(cls.root, "home"),
-                       WINEPREFIX=os.path.join(cls.root, "prefix"), WINEDEBUG="-all",
-                       WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=", LANG="C.UTF-8",
+        cls.env = dict(cls.x.env, LANG="C.UTF-8",
+                       WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=",
                        QELMAR_GAME_HOST_LOG=os.path.join(cls.root, "starts.log"))
-        os.makedirs(cls.env["HOME"])
         # A panel of fixed width (Wine loses track of an icon whose panel grows around it),
         # docked so that the work area ends above it.
         cls.trayer = subprocess.Popen(
@@ -65,8 +51,7 @@ class GameWindowWineTest(unittest.TestCase):
              "--SetPartialStrut", "true"],
             env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("trayer's strut", lambda: cls.work_area()[3] < SCREEN[1])
-        subprocess.run(["wineboot", "-i"], env=cls.env, capture_output=True, timeout=300)
-        run_with_x.map_fonts(cls.env)
+        boot_prefix(cls.env, cls.root)
         cls.procs = []
 
     @classmethod

@@ -35,24 +35,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "browser"))
 import browser_site_wine_test as site_test  # noqa: E402  (its prefix and web server)
 import xvfb  # noqa: E402  (tests/xvfb.py)
+from winetest import wait_for  # noqa: E402
 
 TESTS = HOST = RECORDER = ""
 WAIT = site_test.WAIT
-
-
-def wait_for(what, condition, timeout=WAIT):
-    """Waits until `condition` gives something true, and gives it."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("gave up waiting for " + what)
-        time.sleep(0.05)
-
-# The schemes the recorder opens in the prefix (qelmar-test is one of the prefix's own).
-RECORDED_SCHEMES = ("http", "https", "ftp", "mailto", "qelmar-test")
 
 
 def wine_output(env, args, scratch):

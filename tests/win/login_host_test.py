@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
                                 "gui"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import XSession  # noqa: E402
-import run_with_x  # noqa: E402
+from winetest import boot_prefix  # noqa: E402
 
 HOST = ""
 LOGIN_PATH = "/client/gamecode/somu/skin/as/"
@@ -58,13 +58,8 @@ class LoginHostTest(unittest.TestCase):
         url = "http://127.0.0.1:%d" % site.server_address[1]
         try:
             with XSession(window_manager=True) as x:
-                env = dict(x.env, HOME=os.path.join(root, "home"),
-                           WINEPREFIX=os.path.join(root, "prefix"), WINEDEBUG="-all",
-                           WINEDLLOVERRIDES="mscoree,winemenubuilder.exe=",
-                           QELMAR_SITE_URL=url, QELMAR_API_URL=url)
-                os.makedirs(env["HOME"])
-                subprocess.run(["wineboot", "-i"], env=env, capture_output=True, timeout=300)
-                run_with_x.map_fonts(env)
+                # The browser control registered: the game address goes through it.
+                env = boot_prefix(dict(x.env, QELMAR_SITE_URL=url, QELMAR_API_URL=url), root)
                 proc = subprocess.run(["wine", HOST, url + GAME_PATH], env=env,
                                       capture_output=True, text=True, timeout=300)
                 subprocess.run(["wineserver", "-k"], env=env, capture_output=True)

@@ -14,19 +14,9 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "gui"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import XSession  # noqa: E402
-
-# Arial has no CJK glyphs and Wine links none to it for bold text: one font for both.
-FONT_REPLACEMENTS = {"Arial": "WenQuanYi Micro Hei"}
-
-
-def map_fonts(env):
-    for face, replacement in FONT_REPLACEMENTS.items():
-        subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements",
-                        "/v", face, "/d", replacement, "/f"], env=env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120,
-                       check=True)
-
+from winetest import map_fonts  # noqa: E402
 
 def main():
     if len(sys.argv) < 2:
