@@ -63,8 +63,8 @@ class LoginWineTest(unittest.TestCase):
         cls.home = os.path.join(cls.root, "home")
         os.makedirs(os.path.join(cls.home, "Desktop"))
         os.makedirs(os.path.join(cls.home, ".local", "share"))
-        cls.env = boot_prefix(dict(cls.x.env, HOME=cls.home, LANG="C.UTF-8",
-                                   QELMAR_SITE_URL=cls.site, QELMAR_API_URL=cls.api), cls.root)
+        cls.env = boot_prefix(dict(cls.x.env, LANG="C.UTF-8", QELMAR_SITE_URL=cls.site,
+                                   QELMAR_API_URL=cls.api), cls.root)
         prefix = cls.env["WINEPREFIX"]
         user = [u for u in os.listdir(os.path.join(prefix, "drive_c", "users"))
                 if u != "Public"][0]

@@ -41,7 +41,6 @@ class GameWindowWineTest(unittest.TestCase):
         cls.root = tempfile.mkdtemp(prefix="qelmar-game-wine-")
         cls.x = XSession(*SCREEN, window_manager=True).__enter__()
         cls.env = dict(cls.x.env, LANG="C.UTF-8",
-                       WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=",
                        QELMAR_GAME_HOST_LOG=os.path.join(cls.root, "starts.log"))
         # A panel of fixed width (Wine loses track of an icon whose panel grows around it),
         # docked so that the work area ends above it.
@@ -51,7 +50,7 @@ class GameWindowWineTest(unittest.TestCase):
              "--SetPartialStrut", "true"],
             env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("trayer's strut", lambda: cls.work_area()[3] < SCREEN[1])
-        boot_prefix(cls.env, cls.root)
+        boot_prefix(cls.env, cls.root, "mscoree,mshtml,winemenubuilder.exe=")
         cls.procs = []
 
     @classmethod

@@ -28,7 +28,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,6 +38,9 @@ from winetest import wait_for  # noqa: E402
 
 TESTS = HOST = RECORDER = ""
 WAIT = site_test.WAIT
+
+# The schemes the recorder opens in the prefix (qelmar-test is one of the prefix's own).
+RECORDED_SCHEMES = ("http", "https", "ftp", "mailto", "qelmar-test")
 
 
 def wine_output(env, args, scratch):

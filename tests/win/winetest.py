@@ -24,13 +24,14 @@ def map_fonts(env):
                        check=True)
 
 
-def boot_prefix(env, root):
-    """Gives `env` a home and a Wine prefix under `root` (unless it names them already),
-    boots the prefix and maps the fonts. Returns `env`."""
-    env.setdefault("HOME", os.path.join(root, "home"))
-    env.setdefault("WINEPREFIX", os.path.join(root, "prefix"))
-    env.setdefault("WINEDEBUG", "-all")
-    env.setdefault("WINEDLLOVERRIDES", DLL_OVERRIDES)
+def boot_prefix(env, root, dll_overrides=DLL_OVERRIDES):
+    """Gives `env` a home and a Wine prefix of their own under `root` and its DLL overrides
+    (whatever the caller's environment names), boots the prefix and maps the fonts.
+    Returns `env`."""
+    env["HOME"] = os.path.join(root, "home")
+    env["WINEPREFIX"] = os.path.join(root, "prefix")
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = dll_overrides
     os.makedirs(env["HOME"], exist_ok=True)
     subprocess.run(["wineboot", "-i"], env=env, stdin=subprocess.DEVNULL,
                    capture_output=True, timeout=300)
