@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <string>
 
 #include "browser/webbrowser.h"
 #include "browser/webengine_linux.h"
@@ -27,13 +28,37 @@ constexpr char kFrameLoadedScript[] =
 
 }  // namespace
 
+namespace {
+
+WebKitSettings* g_settings = nullptr;
+
+}  // namespace
+
 WebKitSettings* LauncherWebSettings() {
-    static WebKitSettings* settings = webkit_settings_new();
-    return settings;
+    if (!g_settings) g_settings = webkit_settings_new();
+    return g_settings;
 }
 
 void SetWebHardwareAccelerationNever() {
-    webkit_settings_set_hardware_acceleration_policy(LauncherWebSettings(),
+    if (!g_settings) {
+        // The first settings object asks the GL driver whether it could accelerate, which
+        // starts EGL in this process: on a machine without a GPU a software driver is
+        // loaded and set up, a good part of the time before the first page can be asked
+        // for. Without acceleration this process never draws with GL (the web process
+        // renders and hands over plain pixels), so EGL is kept from finding a driver for
+        // that one question. The web process is started later, with the variable as the
+        // player had it, and sets up what it needs itself.
+        constexpr char kEglVendorDirs[] = "__EGL_VENDOR_LIBRARY_DIRS";
+        const gchar* before = g_getenv(kEglVendorDirs);
+        std::string saved = before ? before : "";
+        g_setenv(kEglVendorDirs, "/nonexistent", TRUE);
+        g_settings = webkit_settings_new();
+        if (before)
+            g_setenv(kEglVendorDirs, saved.c_str(), TRUE);
+        else
+            g_unsetenv(kEglVendorDirs);
+    }
+    webkit_settings_set_hardware_acceleration_policy(g_settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 

@@ -34,28 +34,20 @@ struct CMyHtmlView::Impl {
     GtkWidget* container = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* scripts = nullptr;
-    bool drawn = false;      // the view has been drawn on the screen
-    std::string pendingUrl;  // opened once it has
-    guint pendingSource = 0;
+    bool mapped = false;     // the view is on the screen (its window is shown)
+    std::string pendingUrl;  // opened once it is
 
-    // The first drawing of the view: the page that was waiting for it is opened right after.
-    // Later drawings are not watched.
-    static gboolean OnFirstDraw(GtkWidget* widget, cairo_t*, gpointer data) {
+    // The view comes onto the screen together with its window: the page that was waiting
+    // for it is opened at once, before anything is drawn, so that its request leaves while
+    // the window paints its first frame.
+    static void OnMap(GtkWidget* widget, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&Impl::OnFirstDraw),
+        g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&Impl::OnMap),
                                              data);
-        self->drawn = true;
-        if (!self->pendingUrl.empty() && !self->pendingSource)
-            self->pendingSource = g_idle_add(&Impl::OpenPending, self);
-        return FALSE;
-    }
-    static gboolean OpenPending(gpointer data) {
-        auto* self = static_cast<Impl*>(data);
-        self->pendingSource = 0;
+        self->mapped = true;
         std::string url;
         url.swap(self->pendingUrl);
         if (self->view && !url.empty()) webkit_web_view_load_uri(self->view, url.c_str());
-        return G_SOURCE_REMOVE;
     }
 
     static void OnLinkClick(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
@@ -98,7 +90,6 @@ struct CMyHtmlView::Impl {
 CMyHtmlView::CMyHtmlView() : impl_(new Impl) {}
 
 CMyHtmlView::~CMyHtmlView() {
-    if (impl_->pendingSource) g_source_remove(impl_->pendingSource);
     if (impl_->view) {
         g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
         g_object_remove_weak_pointer(G_OBJECT(impl_->view),
@@ -140,7 +131,7 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
     g_signal_connect(impl_->view, "button-press-event", G_CALLBACK(Impl::OnButtonPress), nullptr);
     g_signal_connect(impl_->view, "context-menu", G_CALLBACK(Impl::OnContextMenu), nullptr);
     g_signal_connect(impl_->view, "create", G_CALLBACK(Impl::OnCreate), nullptr);
-    g_signal_connect(impl_->view, "draw", G_CALLBACK(Impl::OnFirstDraw), impl_.get());
+    g_signal_connect_after(impl_->view, "map", G_CALLBACK(Impl::OnMap), impl_.get());
     gtk_layout_put(GTK_LAYOUT(impl_->container), GTK_WIDGET(impl_->view), rect.left, rect.top);
     SetRect(rect);
     gtk_widget_show(GTK_WIDGET(impl_->view));
@@ -149,10 +140,10 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
 
 void CMyHtmlView::Navigate(const std::string& url) {
     if (!impl_->view) return;
-    // WebKit holds back the resources of a page that it did not see on the screen when the
-    // load began (here often half a second before the first image is asked for): a view
-    // that has not been drawn yet starts its load once it has been.
-    if (!impl_->drawn) {
+    // WebKit holds back the resources of a page that was not on the screen when its load
+    // began (at times half a second before the first image is asked for): a view that is
+    // not shown yet starts its load the moment it is.
+    if (!impl_->mapped) {
         impl_->pendingUrl = url;
         return;
     }

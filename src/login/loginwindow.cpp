@@ -20,14 +20,22 @@ bool COstrelLogin::OnInitDialog() {
     m_view.SetTitle(LoadText(kTextDisplayName));
     m_view.SetColourKeyAndAlpha(kColourKeyGreen, kLoginAlpha);
     m_view.SetClientSize(kLoginWidth, kLoginHeight);
-    m_view.SetBackgroundBitmap(kLoginBackgroundBitmap);
 
     // The page's site; activated while its rectangle is still empty, so over the whole window.
     m_pSite = std::make_unique<WebFormLogin>(m_services.runUpdate);
     m_pSite->SetOwner(this);
     m_pSite->InPlaceActivate();
 
+    // The page is asked for at once: the engine fetches it while the skin is drawn, the
+    // buttons are made and the launcher is installed. It sits between the top strip and
+    // the bottom strip and stays hidden until it has loaded (and, the first time, until
+    // the self-update has had its say).
     const Rect client = m_view.ClientRect();
+    m_pSite->m_rcPage = Rect{client.left, client.top + 21, client.right, client.bottom - 18};
+    m_pSite->Navigate(LoadText(kTextLoginUrl));
+    m_pSite->SetPosition(Rect{});
+
+    m_view.SetBackgroundBitmap(kLoginBackgroundBitmap);
     const int w = client.Width();
     m_btnMin = LoginButton{kCmdLoginMinimise, Rect{w - 53, 2, w - 53 + 20, 2 + 20}, 310, 311, 312};
     m_view.PlaceButton(m_btnMin);
@@ -35,12 +43,6 @@ bool COstrelLogin::OnInitDialog() {
     m_view.PlaceButton(m_btnClose);
 
     m_services.installLauncher();
-
-    // The page sits between the top strip and the bottom strip; it stays hidden until it has
-    // loaded (and, the first time, until the self-update has had its say).
-    m_pSite->m_rcPage = Rect{client.left, client.top + 21, client.right, client.bottom - 18};
-    m_pSite->Navigate(LoadText(kTextLoginUrl));
-    m_pSite->SetPosition(Rect{});
     return true;
 }
 

@@ -31,11 +31,12 @@ void RecordUpdate() {
     Log("update");
 }
 COstrelLogin* g_installing = nullptr;
-// The install step runs once the page's site exists and before the page is asked for.
+// The install step runs once the page's site exists, after the page has been asked for
+// (the engine fetches it meanwhile).
 void RecordInstall() {
     WebFormLogin* site = g_installing ? g_installing->Site() : nullptr;
     Log(std::string("install") + (site ? " (site" : " (no site") +
-        (site && site->CurrentUrl().empty() ? ", not navigated)" : ")"));
+        (site && site->CurrentUrl().empty() ? ", not navigated)" : ", navigated)"));
 }
 
 class RecordingView : public LoginView {
@@ -109,7 +110,7 @@ TEST_F(LoginFixture, InitialisationBuildsTheWindowInOrder) {
         "background 129",
         "button 1018 at (607,2,627,22) images 310,311,312",
         "button 1029 at (630,0,655,25) images 307,308,309",
-        "install (site, not navigated)",
+        "install (site, navigated)",
     };
     EXPECT_EQ(view.calls, expected);
     WebFormLogin* site = login.Site();
