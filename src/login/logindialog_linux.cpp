@@ -59,12 +59,14 @@ public:
         g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
         g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDeleteEvent), this);
         g_signal_connect(m_fixed, "size-allocate", G_CALLBACK(OnLayoutChanged), this);
+        g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
     }
 
     ~GtkLoginView() override {
         if (m_backgroundSurface) cairo_surface_destroy(m_backgroundSurface);
         if (m_background) g_object_unref(m_background);
         if (m_keyArea) cairo_region_destroy(m_keyArea);
+        if (m_shape) cairo_region_destroy(m_shape);
     }
 
     void Attach(COstrelLogin* model) { m_model = model; }
@@ -316,6 +318,16 @@ private:
 
     static void OnLayoutChanged(GtkWidget*, GdkRectangle*, gpointer data) {
         static_cast<GtkLoginView*>(data)->UpdateShape();
+    }
+
+    // When the screen's scale changes GDK brings the window's outline to the new scale but
+    // leaves its input shape in the old device pixels: set both again. (The pictures follow
+    // at the next paint.)
+    static void OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
+        auto* self = static_cast<GtkLoginView*>(data);
+        if (self->m_shape) cairo_region_destroy(self->m_shape);
+        self->m_shape = nullptr;
+        self->UpdateShape();
     }
 
     GtkWidget* m_window = nullptr;

@@ -5,7 +5,9 @@ A Session gives each test its own world and takes all of it down again:
 
   * Xvfb on a free display (Xvfb picks the number itself, -displayfd), 1280 x 1024 x 24
     logical pixels: with scale=N the screen is N times as wide and high and every GTK
-    program of the session draws at N device pixels per logical one (GDK_SCALE=N);
+    program of the session draws at N device pixels per logical one (GDK_SCALE=N; with
+    live_scale=True the scale is announced by an XSETTINGS manager instead, xsettingsd, and
+    set_scale() changes it while the programs run);
     optionally openbox as window manager (window_manager=True) and trayer as tray host
     (tray=True);
   * the demo web site and interface server (tools/serve_demo.sh) on free loopback ports;
@@ -32,7 +34,8 @@ Typical use (Python standard library only; run with /usr/bin/python3):
             app.wait_exit()
 
 Programs are found through the environment that ctest sets (cmake/gui.cmake):
-QELMAR_LAUNCHER, QELMAR_PROBE_WINDOW, QELMAR_BROWSER_CHECK, and QELMAR_E2E_ARTIFACTS (where
+QELMAR_LAUNCHER, QELMAR_PROBE_WINDOW, QELMAR_BROWSER_CHECK, QELMAR_SHAPE_RECTS (a window's
+shape as the X server holds it), and QELMAR_E2E_ARTIFACTS (where
 screenshots and logs of each test are kept). Without them the harness looks in
 build/linux/bin and writes to build/linux/e2e-artifacts.
 
@@ -353,12 +356,13 @@ class GatedSite:
 class Session:
 
     def __init__(self, name, window_manager=False, tray=False, gated_paths=None,
-                 gated_api_paths=None, artifacts=None, scale=1):
+                 gated_api_paths=None, artifacts=None, scale=1, live_scale=False):
         """`artifacts`: the folder for screenshots and logs (default: a fresh folder named
         after the session under the artifacts root). `scale`: device pixels per logical
         pixel; screenshots, window geometry and pointer positions stay in device pixels."""
         self.name = name
         self.scale = scale
+        self.live_scale = live_scale
         self.screen = (SCREEN[0] * scale, SCREEN[1] * scale)
         if artifacts:
             self.artifacts = artifacts
@@ -394,11 +398,13 @@ class Session:
             "NO_AT_BRIDGE": "1",       # no accessibility bus to look for
             "GTK_A11Y": "none",
         }
-        if self.scale != 1:
+        if self.scale != 1 and not self.live_scale:
             self.env["GDK_SCALE"] = str(self.scale)
         for d in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
             os.makedirs(self.env[d], exist_ok=True)
         self._start_xvfb()
+        if self.live_scale:
+            self._start_scale_settings()
         self._start_servers()
         if gated_paths is not None:
             self.gated = GatedSite(self.real_site_url, gated_paths)
@@ -424,6 +430,29 @@ class Session:
             raise HarnessError(str(e))
         self._closers.append(lambda: (self._end_group(self.xvfb), err.close()))
         self.env["DISPLAY"] = self.display
+
+    def _start_scale_settings(self):
+        self._settings_path = os.path.join(self.home, "xsettingsd.conf")
+        self._write_scale_settings()
+        self.xsettings = self.start("xsettingsd", ["xsettingsd", "-c", self._settings_path])
+        self.wait_until(lambda: "Took ownership" in self.xsettings.errors(),
+                        "xsettingsd to manage the settings")
+
+    def _write_scale_settings(self):
+        with open(self._settings_path, "w") as f:
+            f.write("Gdk/WindowScalingFactor %d\n" % self.scale)
+
+    def set_scale(self, scale):
+        """With live_scale: announces a new scale to the running programs. The screen keeps
+        its size."""
+        if not self.live_scale:
+            raise HarnessError("the session's scale is fixed (GDK_SCALE)")
+        self.scale = scale
+        self._write_scale_settings()
+        loaded = self.xsettings.errors().count("Loaded")
+        os.kill(self.xsettings.pid, signal.SIGHUP)
+        self.wait_until(lambda: self.xsettings.errors().count("Loaded") > loaded,
+                        "xsettingsd to announce scale %d" % scale)
 
     def _start_servers(self):
         self.pidfile = os.path.join(self.home, "demo.pids")

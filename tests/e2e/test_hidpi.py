@@ -75,16 +75,16 @@ def face(background, image, left, top, width, height):
     return pixels
 
 
-def block_mismatches(shot, origin, pixels, limit=5, tolerance=0):
-    """Where the screenshot's 2 x 2 blocks from `origin` (device pixels) are not the 1x
-    `pixels` {(x, y): rgb}: each block one colour, that colour the pixel's (each channel
-    within `tolerance`, for colours blended twice on the way). At most `limit` of them;
-    empty when every block matches."""
+def block_mismatches(shot, origin, pixels, limit=5, tolerance=0, scale=SCALE):
+    """Where the screenshot's scale x scale blocks from `origin` (device pixels) are not
+    the 1x `pixels` {(x, y): rgb}: each block one colour, that colour the pixel's (each
+    channel within `tolerance`, for colours blended twice on the way). At most `limit` of
+    them; empty when every block matches."""
     ox, oy = origin
     bad = []
     for (x, y), want in sorted(pixels.items()):
-        block = [shot.pixel(ox + SCALE * x + dx, oy + SCALE * y + dy)
-                 for dy in range(SCALE) for dx in range(SCALE)]
+        block = [shot.pixel(ox + scale * x + dx, oy + scale * y + dy)
+                 for dy in range(scale) for dx in range(scale)]
         if any(p != block[0] for p in block) or \
                 any(abs(g - w) > tolerance for g, w in zip(block[0], want)):
             bad.append(((x, y), block, want))
@@ -138,9 +138,9 @@ def shape_masks(s, win):
     return {kind: bytes(mask) for kind, mask in masks.items()}
 
 
-def expected_login_shape():
-    """What the login window keeps at 2x: every pixel of the background that is not the key
-    green, and its visible children, each logical pixel a 2 x 2 block."""
+def expected_login_shape(scale):
+    """What the login window keeps: every pixel of the background that is not the key
+    green, and its visible children, each logical pixel a scale x scale block."""
     bg = harness.login_background()
     children = [PAGE] + list(LOGIN_BUTTONS.values())
     rows = []
@@ -148,8 +148,8 @@ def expected_login_shape():
         logical = bytes(1 if bg.pixel(x, y) != GREEN or any(
             l <= x < r and t <= y < b for l, t, r, b in children) else 0
             for x in range(bg.width))
-        device = bytes(v for v in logical for _ in range(SCALE))
-        rows.extend([device] * SCALE)
+        device = bytes(v for v in logical for _ in range(scale))
+        rows.extend([device] * scale)
     return b"".join(rows)
 
 
@@ -164,17 +164,16 @@ def first_difference(got, want, width):
 
 class HiDpiTest(harness.TestCase):
 
-    def test_login_window_and_message_box_at_twice_the_scale(self):
-        s = self.session(scale=SCALE)
-        s.start_probe("ff00ff")
-        app = s.start_launcher()
-        win = harness.wait_login_page(s, timeout=90)
-        self.assertEqual((win.width, win.height), (660 * SCALE, 399 * SCALE))
-        shot = s.screenshot("login")
+    def assert_login_window(self, s, win, shot):
+        """The login window at the session's scale: its size, its shape as the X server
+        holds it, the see-through and the solid parts of its background on the screen, and
+        its buttons' faces."""
+        scale = s.scale
         bg = harness.login_background()
+        self.assertEqual((win.width, win.height), (660 * scale, 399 * scale))
 
-        # The shape the X server holds: the green areas' complement and the children, x2.
-        want = expected_login_shape()
+        # The shape: the green areas' complement and the children, times the scale.
+        want = expected_login_shape(scale)
         for kind, mask in sorted(shape_masks(s, win).items()):
             self.assertEqual(len(mask), len(want))
             self.assertIsNone(first_difference(mask, want, win.width), kind)
@@ -188,19 +187,27 @@ class HiDpiTest(harness.TestCase):
                 if any(l <= x < r and t <= y < b for l, t, r, b in LOGIN_BUTTONS.values()):
                     continue
                 want = PROBE if bg.pixel(x, y) == GREEN else bg.pixel(x, y)
-                for dy in range(SCALE):
-                    for dx in range(SCALE):
-                        got = shot.pixel(win.x + SCALE * x + dx, win.y + SCALE * y + dy)
+                for dy in range(scale):
+                    for dx in range(scale):
+                        got = shot.pixel(win.x + scale * x + dx, win.y + scale * y + dy)
                         if got != want and len(wrong) < 5:
                             wrong.append(((x, y), (dx, dy), got, want))
         self.assertEqual(wrong, [])
 
         # The buttons' faces: the 1x face (image over the background), pixel for pixel in
-        # 2 x 2 blocks.
+        # blocks.
         for image_id, (left, top, right, bottom) in sorted(LOGIN_BUTTONS.items()):
-            with self.subTest(button=image_id):
+            with self.subTest(button=image_id, scale=scale):
                 pixels = face(bg.pixel, Png(image_id), left, top, right - left, bottom - top)
-                self.assertEqual(block_mismatches(shot, harness.at(win, left, top), pixels), [])
+                self.assertEqual(block_mismatches(shot, harness.at(win, left, top), pixels,
+                                                  scale=scale), [])
+
+    def test_login_window_and_message_box_at_twice_the_scale(self):
+        s = self.session(scale=SCALE)
+        s.start_probe("ff00ff")
+        app = s.start_launcher()
+        win = harness.wait_login_page(s, timeout=90)
+        self.assert_login_window(s, win, s.screenshot("login"))
 
         # The close question: 256 x 110 logical, its picture and buttons sharp, its texts
         # drawn at device resolution.
@@ -231,6 +238,27 @@ class HiDpiTest(harness.TestCase):
         s.wait_window_gone(box)
         self.assertTrue(app.running(), app.errors())
         self.assertTrue(win.is_viewable())
+
+    def test_login_window_follows_a_change_of_scale(self):
+        # The scale comes from the desktop's settings and changes while the window is up.
+        s = self.session(scale=SCALE, live_scale=True)
+        s.start_probe("ff00ff")
+        app = s.start_launcher()
+        win = harness.wait_login_page(s, timeout=90)
+        for scale in (1, SCALE):
+            s.set_scale(scale)
+            s.wait_until(lambda: (win.refresh().width, win.height) == (660 * scale, 399 * scale),
+                         "the window at scale %d" % scale)
+            # Once redrawn: the background's solid corner pixel shows in its block.
+            x, y = next((x, y) for x in range(660) for y in range(PAGE[1])
+                        if harness.login_background().pixel(x, y) != GREEN)
+            shot = s.wait_until(lambda: (lambda sh: sh if not block_mismatches(
+                sh, harness.at(win, x, y), {(0, 0): harness.login_background().pixel(x, y)},
+                scale=scale) and harness.page_shown(sh, win) else None)(s.screenshot()),
+                "the window redrawn at scale %d" % scale)
+            s.screenshot("scale-%d" % scale)
+            self.assert_login_window(s, win, shot)
+        self.assertTrue(app.running(), app.errors())
 
     def test_game_window_strip_and_mask_at_twice_the_scale(self):
         s, app, game = game_e2e.log_in_to_game(self, scale=SCALE)
