@@ -477,8 +477,11 @@ class Session:
                         "--pidfile", self.pidfile], capture_output=True, timeout=30)
 
     def _wm_running(self):
-        out = self.run_x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-        return "window id" in out
+        # openbox names itself first and publishes its desktops and work area a moment
+        # later; a dock (trayer) started in between finds no work area and never shows.
+        out = self.run_x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"],
+                         check=False)
+        return "window id" in out and "_NET_WORKAREA(CARDINAL) =" in out
 
     @staticmethod
     def _end_group(popen):
