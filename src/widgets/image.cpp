@@ -20,8 +20,7 @@ Picture BlocksOf(const Picture& in, int scale) {
     for (int y = 0; y < in.height; ++y) {
         const auto row = target;
         for (int x = 0; x < in.width; ++x) target = std::fill_n(target, scale, in.At(x, y));
-        for (int copy = 1; copy < scale; ++copy)
-            target = std::copy(row, row + out.width, target);
+        for (int copy = 1; copy < scale; ++copy) target = std::copy(row, row + out.width, target);
     }
     return out;
 }

@@ -16,8 +16,7 @@ static int print_kind(Display* dpy, Window win, int kind, const char* name) {
     XRectangle* rects = XShapeGetRectangles(dpy, win, kind, &count, &ordering);
     if (!rects && count != 0) return 0;
     for (int i = 0; i < count; ++i)
-        printf("%s %d %d %u %u\n", name, rects[i].x, rects[i].y, rects[i].width,
-               rects[i].height);
+        printf("%s %d %d %u %u\n", name, rects[i].x, rects[i].y, rects[i].width, rects[i].height);
     if (rects) XFree(rects);
     return 1;
 }
