@@ -15,6 +15,11 @@ if(NOT WIN32)
   target_link_libraries(qelmar_probe_window PRIVATE PkgConfig::X11)
   target_compile_options(qelmar_probe_window PRIVATE ${QELMAR_WARNINGS})
 
+  pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
+  add_executable(qelmar_shape_rects ${CMAKE_SOURCE_DIR}/tests/e2e/shape_rects.c)
+  target_link_libraries(qelmar_shape_rects PRIVATE PkgConfig::XEXT PkgConfig::X11)
+  target_compile_options(qelmar_shape_rects PRIVATE ${QELMAR_WARNINGS})
+
   add_executable(qelmar_browser_check ${CMAKE_SOURCE_DIR}/tests/e2e/browser_check.cpp)
   target_link_libraries(qelmar_browser_check PRIVATE qelmar_core)
   target_compile_options(qelmar_browser_check PRIVATE ${QELMAR_WARNINGS})
@@ -25,8 +30,9 @@ if(NOT WIN32)
     "QELMAR_LAUNCHER=$<TARGET_FILE:qelmar>"
     "QELMAR_PROBE_WINDOW=$<TARGET_FILE:qelmar_probe_window>"
     "QELMAR_BROWSER_CHECK=$<TARGET_FILE:qelmar_browser_check>"
+    "QELMAR_SHAPE_RECTS=$<TARGET_FILE:qelmar_shape_rects>"
     "QELMAR_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-  foreach(name browser login)
+  foreach(name browser login hidpi)
     add_test(NAME e2e_${name}
       COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/e2e/test_${name}.py)
     set_tests_properties(e2e_${name} PROPERTIES ENVIRONMENT "${QELMAR_E2E_ENV}"

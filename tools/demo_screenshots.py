@@ -2,13 +2,14 @@
 """Runs the Linux edition against the demo servers on a private Xvfb screen, logs in with the
 demo account and writes a screenshot of each step into a folder.
 
-    /usr/bin/python3 tools/demo_screenshots.py --out DIR [--launcher PATH]
+    /usr/bin/python3 tools/demo_screenshots.py --out DIR [--launcher PATH] [--scale N]
 
 Steps: 01 the login window while its page is still loading (the page request is held back
 until the shot is taken), 02 the page loaded, 03 the account and password typed in, 04 the
 game window after the login, the game page drawn in it.
 Uses the end-to-end harness (tests/e2e/harness.py): Xvfb, the demo servers on free ports,
-a private HOME; everything is stopped at the end.
+a private HOME; everything is stopped at the end. With --scale N the screen shows N device
+pixels per logical pixel (GDK_SCALE=N, a screen N times as large).
 """
 
 import argparse
@@ -25,8 +26,9 @@ SKY = (38, 35, 90)   # a colour of the sky the game page's script paints on its 
 
 def game_drawn(shot, win):
     """The game page shows in the game window: its canvas has the game's sky on it."""
+    strip = 30 * win.session.scale
     points = [(x, y) for x in range(win.x, win.x + win.width, 4)
-              for y in range(win.y + 30, win.y + win.height, 4)]
+              for y in range(win.y + strip, win.y + win.height, 4)]
     return sum(1 for x, y in points if shot.pixel(x, y) == SKY) > 100
 
 
@@ -34,12 +36,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", required=True, help="folder for the screenshots")
     parser.add_argument("--launcher", help="the launcher to run (default: the Linux build)")
+    parser.add_argument("--scale", type=int, default=1, choices=range(1, 5),
+                        help="device pixels per logical pixel (GDK_SCALE)")
     args = parser.parse_args()
     if args.launcher:
         os.environ["QELMAR_LAUNCHER"] = os.path.abspath(args.launcher)
     out = os.path.abspath(args.out)
 
-    s = harness.Session("demo", gated_paths=[harness.LOGIN_PATH], artifacts=out)
+    s = harness.Session("demo", gated_paths=[harness.LOGIN_PATH], artifacts=out,
+                        scale=args.scale)
     try:
         app = s.start_launcher()
         win = s.find_window(harness.LOGIN_TITLE)
@@ -57,7 +62,8 @@ def main():
         s.key("Return")
         try:
             game = s.wait_until(lambda: next((w for w in s.windows(harness.LOGIN_TITLE)
-                                              if w.width > 700), None), "the game window", 60)
+                                              if w.width > 700 * args.scale), None),
+                                 "the game window", 60)
             s.wait_until(lambda: game_drawn(s.screenshot(), game.refresh()),
                          "the game page", 60)
         except harness.HarnessError as e:

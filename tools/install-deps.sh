@@ -16,10 +16,10 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev file
   googletest libgtest-dev libgmock-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libxtst-dev
   libcurl4-openssl-dev libssl-dev openssl curl
   libminizip-dev zlib1g-dev
-  xvfb xauth xdotool x11-utils x11-apps openbox trayer imagemagick
+  xvfb xauth xdotool x11-utils x11-apps openbox trayer xsettingsd imagemagick
   python3 python3-pil
   fonts-wqy-microhei fonts-liberation fonts-dejavu-core
   desktop-file-utils gvfs libglib2.0-bin

@@ -9,7 +9,8 @@
 # free ports) stop when the launcher ends.
 # Without a display the launcher runs on a private Xvfb screen, logs in by itself and writes
 # a screenshot of each step (login window, page loaded, credentials, the game window) into
-# the folder QELMAR_DEMO_SHOTS (default: build/demo-screenshots/<date-time>), named at the end.
+# the folder QELMAR_DEMO_SHOTS (default: build/demo-screenshots/<date-time>), named at the end;
+# with GDK_SCALE=2 (or 3, 4) that screen shows as many device pixels per logical pixel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,7 @@ if [ -z "${DISPLAY:-}" ]; then
   shots=${QELMAR_DEMO_SHOTS:-$PWD/build/demo-screenshots/$(date +%Y%m%d-%H%M%S)}
   echo "No display: running on Xvfb, screenshots go to $shots"
   exec /usr/bin/python3 tools/demo_screenshots.py --out "$shots" \
-    --launcher "$PWD/build/linux/bin/qelmar"
+    --launcher "$PWD/build/linux/bin/qelmar" --scale "${GDK_SCALE:-1}"
 fi
 
 pidfile=$(mktemp -u "${TMPDIR:-/tmp}/qelmar-run-demo.XXXXXX")

@@ -317,12 +317,15 @@ private:
         static_cast<GtkGameWindow*>(data)->PaintStrip(cr);
         return FALSE;  // then the buttons and the page
     }
-    // The title strip in the layout's coordinates: each piece tiled from its own left edge.
+    // The title strip in the layout's coordinates: each piece tiled from its own left edge,
+    // from pictures made for the scale of what `cr` draws on.
     void PaintStrip(cairo_t* cr) {
         const int width = rect_.Width();
-        cairo_surface_t* images[] = {PngSurface(kStripLeftImage), PngSurface(kStripMiddleImage),
-                                     PngSurface(kStripRightImage)};
-        auto widthOf = [](cairo_surface_t* s) { return s ? cairo_image_surface_get_width(s) : 0; };
+        const int scale = DeviceScaleOf(cr);
+        cairo_surface_t* images[] = {PngSurface(kStripLeftImage, scale),
+                                     PngSurface(kStripMiddleImage, scale),
+                                     PngSurface(kStripRightImage, scale)};
+        auto widthOf = [](cairo_surface_t* s) { return s ? LogicalWidth(s) : 0; };
         for (const StripPiece& piece :
              TitleStripPlan(width, model_.m_bFullScreen, widthOf(images[0]), widthOf(images[1]),
                             widthOf(images[2]))) {
@@ -333,7 +336,7 @@ private:
             cairo_save(cr);
             cairo_set_source_surface(cr, s, piece.x, 0);
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
-            cairo_rectangle(cr, piece.x, 0, piece.width, cairo_image_surface_get_height(s));
+            cairo_rectangle(cr, piece.x, 0, piece.width, LogicalHeight(s));
             cairo_fill(cr);
             cairo_restore(cr);
         }

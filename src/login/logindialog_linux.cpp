@@ -14,6 +14,7 @@
 #include "login/loginwindow.h"
 #include "widgets/gtkutil_linux.h"
 #include "widgets/messagebox.h"
+#include "widgets/skin_linux.h"
 #include "widgets/touchbutton.h"
 
 namespace qelmar {
@@ -58,11 +59,14 @@ public:
         g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
         g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDeleteEvent), this);
         g_signal_connect(m_fixed, "size-allocate", G_CALLBACK(OnLayoutChanged), this);
+        g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
     }
 
     ~GtkLoginView() override {
+        if (m_backgroundSurface) cairo_surface_destroy(m_backgroundSurface);
         if (m_background) g_object_unref(m_background);
         if (m_keyArea) cairo_region_destroy(m_keyArea);
+        if (m_shape) cairo_region_destroy(m_shape);
     }
 
     void Attach(COstrelLogin* model) { m_model = model; }
@@ -115,6 +119,8 @@ public:
     void SetBackgroundBitmap(int id) override {
         if (m_background) g_object_unref(m_background);
         m_background = LoadEmbeddedPixbuf("BMP", id);
+        if (m_backgroundSurface) cairo_surface_destroy(m_backgroundSurface);
+        m_backgroundSurface = nullptr;
         if (m_keyArea) cairo_region_destroy(m_keyArea);
         m_keyArea = nullptr;
         UpdateShape();
@@ -173,14 +179,24 @@ public:
     }
 
 private:
+    // The background picture, made once for the scale of the screen (each pixel a block of
+    // device pixels, so that a key-coloured pixel stays exactly inside the shape's hole).
     void PaintBackground(cairo_t* cr) {
         if (!m_background) return;
-        gdk_cairo_set_source_pixbuf(cr, m_background, 0, 0);
+        const int scale = DeviceScaleOf(cr);
+        if (!m_backgroundSurface || scale != m_backgroundScale) {
+            if (m_backgroundSurface) cairo_surface_destroy(m_backgroundSurface);
+            m_backgroundSurface = PixbufSurface(m_background, scale);
+            m_backgroundScale = scale;
+        }
+        if (!m_backgroundSurface) return;
+        cairo_set_source_surface(cr, m_backgroundSurface, 0, 0);
         cairo_paint(cr);
     }
 
     // See-through and click-through where the background is the key colour, except where a
-    // visible child (the page, a button) covers it.
+    // visible child (the page, a button) covers it. The region is in logical pixels: GDK
+    // enlarges it to the window's device pixels.
     void UpdateShape() {
         if (!m_hasKey || !m_background) return;
         if (!m_keyArea) {
@@ -304,9 +320,21 @@ private:
         static_cast<GtkLoginView*>(data)->UpdateShape();
     }
 
+    // When the screen's scale changes GDK brings the window's outline to the new scale but
+    // leaves its input shape in the old device pixels: set both again. (The pictures follow
+    // at the next paint.)
+    static void OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
+        auto* self = static_cast<GtkLoginView*>(data);
+        if (self->m_shape) cairo_region_destroy(self->m_shape);
+        self->m_shape = nullptr;
+        self->UpdateShape();
+    }
+
     GtkWidget* m_window = nullptr;
     GtkWidget* m_fixed = nullptr;
     GdkPixbuf* m_background = nullptr;
+    cairo_surface_t* m_backgroundSurface = nullptr;  // m_background as painted
+    int m_backgroundScale = 1;
     cairo_region_t* m_keyArea = nullptr;  // what the background keeps
     cairo_region_t* m_shape = nullptr;    // what the window shows now
     std::uint32_t m_key = 0;

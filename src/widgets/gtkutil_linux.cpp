@@ -1,5 +1,7 @@
 #include "widgets/gtkutil_linux.h"
 
+#include <cstring>
+
 #include "base/resources.h"
 
 namespace qelmar {
@@ -18,6 +20,49 @@ GdkPixbuf* LoadEmbeddedPixbuf(const char* type, int id) {
     }
     g_object_unref(loader);
     return pixbuf;
+}
+
+cairo_surface_t* PixbufSurface(GdkPixbuf* pixbuf, int scale) {
+    if (!pixbuf || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
+        return nullptr;
+    if (scale < 1) scale = 1;
+    const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    if (channels < (alpha ? 4 : 3)) return nullptr;
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* in = gdk_pixbuf_read_pixels(pixbuf);
+    cairo_surface_t* surface = cairo_image_surface_create(
+        alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w * scale, h * scale);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* out = cairo_image_surface_get_data(surface);
+    const int outStride = cairo_image_surface_get_stride(surface);
+    // Premultiplied as GDK does it for a pixbuf painted directly: a * c / 255, rounded.
+    auto times = [](guint c, guint a) {
+        const guint t = c * a + 0x80;
+        return ((t >> 8) + t) >> 8;
+    };
+    for (int y = 0; y < h; ++y) {
+        const guchar* p = in + static_cast<gsize>(y) * stride;
+        auto* row = reinterpret_cast<guint32*>(out + static_cast<gsize>(y) * scale * outStride);
+        for (int x = 0; x < w; ++x, p += channels) {
+            const guint a = alpha ? p[3] : 0xff;
+            const guint32 pixel =
+                a << 24 | times(p[0], a) << 16 | times(p[1], a) << 8 | times(p[2], a);
+            for (int i = 0; i < scale; ++i) row[x * scale + i] = pixel;
+        }
+        for (int i = 1; i < scale; ++i)
+            std::memcpy(out + (static_cast<gsize>(y) * scale + i) * outStride, row,
+                        static_cast<gsize>(w) * scale * 4);
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_set_device_scale(surface, scale, scale);
+    return surface;
 }
 
 void SetEmbeddedWindowIcon(GtkWidget* window, int icoId) {

@@ -15,6 +15,11 @@ namespace qelmar {
 // broken.
 GdkPixbuf* LoadEmbeddedPixbuf(const char* type, int id);
 
+// A new image surface holding the picture for drawing at `scale` device pixels per logical
+// pixel: each pixel a scale x scale block, the surface's device scale set to match. The
+// caller destroys it. Null when the picture is not 8-bit RGB or RGBA.
+cairo_surface_t* PixbufSurface(GdkPixbuf* pixbuf, int scale);
+
 // Gives the window the icon resource `icoId` (nothing when it is missing).
 void SetEmbeddedWindowIcon(GtkWidget* window, int icoId);
 

@@ -35,6 +35,12 @@ struct Bitmap {
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// The picture `scale` times as wide and high, each pixel becoming a scale x scale block
+// (nearest neighbour: no colour is blended with a neighbour, so a colour key stays exact).
+// A scale below 2 returns a copy.
+RgbaImage ScaledUp(const RgbaImage& image, int scale);
+Bitmap ScaledUp(const Bitmap& bitmap, int scale);
+
 // Decodes PNG bytes (platform decoder). An empty image when they do not decode.
 RgbaImage DecodePng(const unsigned char* data, std::size_t size);
 

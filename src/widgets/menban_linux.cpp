@@ -2,8 +2,6 @@
 // layer, the spinner and the text, at 229/255 opacity where a compositor runs.
 #include <gtk/gtk.h>
 
-#include <map>
-
 #include "install/texts.h"
 #include "widgets/gtkutil_linux.h"
 #include "widgets/menban.h"
@@ -34,8 +32,6 @@ public:
         gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
         g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
         g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);
-        for (int id = kMaskShadeImage; id <= kMaskFirstFrame + 3; ++id)
-            images_[id] = PngSurface(id);  // kept by the skin for the life of the process
         model_.OnInitDialog();
     }
     ~GtkMaskWindow() override { gtk_widget_destroy(window_); }
@@ -62,12 +58,12 @@ public:
     int ClientWidth() const override { return rect_.Width(); }
     int ClientHeight() const override { return rect_.Height(); }
     int ImageWidth(int image) const override {
-        cairo_surface_t* p = Image(image);
-        return p ? cairo_image_surface_get_width(p) : 0;
+        cairo_surface_t* p = Image(image, 1);
+        return p ? LogicalWidth(p) : 0;
     }
     int ImageHeight(int image) const override {
-        cairo_surface_t* p = Image(image);
-        return p ? cairo_image_surface_get_height(p) : 0;
+        cairo_surface_t* p = Image(image, 1);
+        return p ? LogicalHeight(p) : 0;
     }
     void RepaintRect(const Rect& r) override {
         if (!gtk_widget_get_realized(window_)) return;
@@ -75,24 +71,27 @@ public:
     }
 
 private:
-    cairo_surface_t* Image(int id) const {
-        auto it = images_.find(id);
-        return it == images_.end() ? nullptr : it->second;
+    // The mask's pictures, made once for each scale the mask is drawn at and kept by the
+    // skin for the life of the process.
+    static cairo_surface_t* Image(int id, int scale) {
+        if (id < kMaskShadeImage || id > kMaskFirstFrame + 3) return nullptr;
+        return PngSurface(id, scale);
     }
 
     static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         auto* self = static_cast<GtkMaskWindow*>(data);
         const int w = gtk_widget_get_allocated_width(widget);
         const int h = gtk_widget_get_allocated_height(widget);
+        const int scale = DeviceScaleOf(cr);
         // White, then the shade tiled from the top-left corner over it.
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        if (cairo_surface_t* shade = self->Image(kMaskShadeImage)) {
+        if (cairo_surface_t* shade = Image(kMaskShadeImage, scale)) {
             cairo_set_source_surface(cr, shade, 0, 0);
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
             cairo_paint(cr);
         }
-        if (cairo_surface_t* frame = self->Image(self->model_.CurrentFrame())) {
+        if (cairo_surface_t* frame = Image(self->model_.CurrentFrame(), scale)) {
             Rect r = self->model_.FrameRect(w, h);
             cairo_set_source_surface(cr, frame, r.left, r.top);
             cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
@@ -105,7 +104,6 @@ private:
     CMenbanDlg model_;
     GtkWidget* window_ = nullptr;
     Rect rect_;
-    std::map<int, cairo_surface_t*> images_;
     const std::string text_ = LoadText(kTextCleaningCache);
     WindowTimers timers_{[this](int id) { model_.OnTimer(id); }};
 };

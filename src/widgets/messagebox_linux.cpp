@@ -1,6 +1,7 @@
 // The message box on GTK: an undecorated modal window that paints its face (background
-// picture and texts) once into a surface and copies it on every draw; its three image
-// buttons sit in a GtkFixed over that face and take their background from it.
+// picture and texts) once into a surface at the screen's scale and copies it on every
+// draw; its three image buttons sit in a GtkFixed over that face and take their
+// background from it.
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -20,21 +21,8 @@ BoxRect ToBoxRect(const GdkRectangle& r) { return BoxRect{r.x, r.y, r.width, r.h
 class MessageBoxView {
 public:
     MessageBoxView(GtkWindow* owner, const std::string& caption, const std::string& text)
-        : owner_(owner) {
+        : owner_(owner), caption_(caption), text_(text) {
         const MessageBoxLayout layout = LayOutMessageBox();
-        face_ =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kMessageBoxWidth, kMessageBoxHeight);
-        cairo_t* cr = cairo_create(face_);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        if (cairo_surface_t* background = PngSurface(kMessageBoxBackground)) {
-            cairo_set_source_surface(cr, background, 0, 0);
-            cairo_paint(cr);
-        }
-        DrawSkinText(cr, caption, layout.caption, kMessageBoxCaptionStyle);
-        DrawSkinText(cr, text, layout.message, kMessageBoxTextStyle);
-        cairo_destroy(cr);
-
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(window_);
         gtk_window_set_title(w, caption.c_str());
@@ -74,6 +62,7 @@ public:
         g_signal_connect(window_, "delete-event", G_CALLBACK(&MessageBoxView::OnDelete), this);
         g_signal_connect(window_, "map-event", G_CALLBACK(&MessageBoxView::OnMapped), this);
         g_signal_connect(window_, "destroy", G_CALLBACK(&MessageBoxView::OnDestroyed), this);
+        PaintFaceOnce(gtk_widget_get_scale_factor(window_));
     }
 
     ~MessageBoxView() {
@@ -82,7 +71,7 @@ public:
             g_signal_handlers_disconnect_by_data(window_, this);
             gtk_widget_destroy(window_);
         }
-        cairo_surface_destroy(face_);
+        if (face_) cairo_surface_destroy(face_);
     }
 
     MessageBoxView(const MessageBoxView&) = delete;
@@ -101,7 +90,30 @@ public:
     }
 
 private:
+    // The background picture and the texts, in device pixels at `scale` (the texts drawn at
+    // that resolution). Painted again only when the screen's scale changes.
+    void PaintFaceOnce(int scale) {
+        if (face_ && scale == faceScale_) return;
+        if (face_) cairo_surface_destroy(face_);
+        const MessageBoxLayout layout = LayOutMessageBox();
+        face_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kMessageBoxWidth * scale,
+                                           kMessageBoxHeight * scale);
+        cairo_surface_set_device_scale(face_, scale, scale);
+        faceScale_ = scale;
+        cairo_t* cr = cairo_create(face_);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        if (cairo_surface_t* background = PngSurface(kMessageBoxBackground, scale)) {
+            cairo_set_source_surface(cr, background, 0, 0);
+            cairo_paint(cr);
+        }
+        DrawSkinText(cr, caption_, layout.caption, kMessageBoxCaptionStyle);
+        DrawSkinText(cr, text_, layout.message, kMessageBoxTextStyle);
+        cairo_destroy(cr);
+    }
+
     void PaintFace(cairo_t* cr) {
+        PaintFaceOnce(DeviceScaleOf(cr));
         cairo_set_source_surface(cr, face_, 0, 0);
         cairo_paint(cr);
     }
@@ -202,8 +214,10 @@ private:
     }
 
     GtkWindow* owner_;
+    const std::string caption_, text_;
     GtkWidget* window_ = nullptr;
     cairo_surface_t* face_ = nullptr;
+    int faceScale_ = 1;
     std::vector<std::unique_ptr<CTouchButton>> buttons_;
     GMainLoop* loop_ = nullptr;
     bool answered_ = false;

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <map>
+#include <utility>
 
 namespace qelmar {
 
@@ -83,23 +84,45 @@ private:
 
 }  // namespace
 
-cairo_surface_t* SurfaceOverBitmap(Bitmap& bitmap) {
-    return cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32, bitmap.width,
-        bitmap.height, bitmap.width * 4);
+int DeviceScaleOf(cairo_t* cr) {
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+    const int scale = static_cast<int>(sx + 0.5);
+    return scale > 1 ? scale : 1;
 }
 
-cairo_surface_t* PngSurface(int id) {
-    static std::map<int, KeptSurface*> kept;  // for the life of the process
-    auto found = kept.find(id);
+cairo_surface_t* SurfaceOverBitmap(Bitmap& bitmap, int scale) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32, bitmap.width,
+        bitmap.height, bitmap.width * 4);
+    if (scale > 1) cairo_surface_set_device_scale(surface, scale, scale);
+    return surface;
+}
+
+int LogicalWidth(cairo_surface_t* surface) {
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    return static_cast<int>(cairo_image_surface_get_width(surface) / sx + 0.5);
+}
+
+int LogicalHeight(cairo_surface_t* surface) {
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    return static_cast<int>(cairo_image_surface_get_height(surface) / sy + 0.5);
+}
+
+cairo_surface_t* PngSurface(int id, int scale) {
+    if (scale < 1) scale = 1;
+    static std::map<std::pair<int, int>, KeptSurface*> kept;  // for the life of the process
+    auto found = kept.find({id, scale});
     if (found != kept.end()) return found->second ? found->second->surface : nullptr;
     std::shared_ptr<const RgbaImage> image = LoadPngImage(id);
     KeptSurface* entry = nullptr;
     if (image && !image->Empty()) {
-        entry = new KeptSurface{Premultiplied(*image), nullptr};
-        entry->surface = SurfaceOverBitmap(entry->pixels);
+        entry = new KeptSurface{ScaledUp(Premultiplied(*image), scale), nullptr};
+        entry->surface = SurfaceOverBitmap(entry->pixels, scale);
     }
-    kept.emplace(id, entry);
+    kept.emplace(std::make_pair(id, scale), entry);
     return entry ? entry->surface : nullptr;
 }
 

@@ -70,13 +70,15 @@ struct CTouchButton::Impl : TouchButtonHost {
     }
 
     // ---- faces
-    void PrepareFaces() {
+    // Made in device pixels: the owner paints the background at the screen's scale and
+    // the images are enlarged once, so that a paint copies the face pixel for pixel.
+    void PrepareFaces(int scale) {
         const int w = gtk_widget_get_allocated_width(area);
         const int h = gtk_widget_get_allocated_height(area);
         if (w <= 0 || h <= 0) return;
-        Bitmap background(w, h);
+        Bitmap background(w * scale, h * scale);
         if (painter) {
-            cairo_surface_t* surface = SurfaceOverBitmap(background);
+            cairo_surface_t* surface = SurfaceOverBitmap(background, scale);
             cairo_t* cr = cairo_create(surface);
             cairo_translate(cr, -x, -y);
             painter(static_cast<PaintContext>(cr));
@@ -84,11 +86,12 @@ struct CTouchButton::Impl : TouchButtonHost {
             cairo_surface_flush(surface);
             cairo_surface_destroy(surface);
         }
-        model.PrepareFaces(background);
+        model.PrepareFaces(background, scale);
         DropFaceSurfaces();
         for (int i = 0; i < 3; ++i)
-            faceSurfaces[i] =
-                SurfaceOverBitmap(const_cast<Bitmap&>(model.Face(static_cast<ButtonFace>(i))));
+            faceSurfaces[i] = SurfaceOverBitmap(
+                const_cast<Bitmap&>(model.Face(static_cast<ButtonFace>(i))), scale);
+        faceScale = scale;
     }
     void DropFaceSurfaces() {
         for (cairo_surface_t*& s : faceSurfaces) {
@@ -106,7 +109,9 @@ struct CTouchButton::Impl : TouchButtonHost {
     }
     static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (self->model.NeedsFaces()) self->PrepareFaces();
+        const int scale = DeviceScaleOf(cr);
+        if (self->model.Prepared() && scale != self->faceScale) self->model.RemakeFaces();
+        if (self->model.NeedsFaces()) self->PrepareFaces(scale);
         if (!self->model.Prepared()) return FALSE;  // no images: what lies beneath shows
         cairo_surface_t* face = self->faceSurfaces[static_cast<int>(self->model.CurrentLook())];
         cairo_set_source_surface(cr, face, 0, 0);
@@ -157,6 +162,7 @@ struct CTouchButton::Impl : TouchButtonHost {
     TouchButtonModel model;
     TimerSlot timers[kTimerCount];
     cairo_surface_t* faceSurfaces[3] = {nullptr, nullptr, nullptr};
+    int faceScale = 1;  // device pixels per pixel of the faces made
     GtkWidget* container = nullptr;
     GtkWidget* area = nullptr;
     GtkWidget* toolTip = nullptr;

@@ -88,12 +88,16 @@ void TouchButtonModel::SetToolTipText(const std::string& text, bool activate) {
         HideToolTip();
 }
 
-void TouchButtonModel::PrepareFaces(const Bitmap& background) {
+void TouchButtonModel::PrepareFaces(const Bitmap& background, int scale) {
     if (!NeedsFaces()) return;
-    faces_[static_cast<int>(ButtonFace::kNormal)] = ComposeFace(background, normalImage_.get());
-    faces_[static_cast<int>(ButtonFace::kPressed)] = ComposeFace(background, pressedImage_.get());
-    faces_[static_cast<int>(ButtonFace::kHover)] =
-        ComposeFace(background, hoverImage_.get(), &kHoverMatrix);
+    auto compose = [&](const std::shared_ptr<const RgbaImage>& image, const ColourMatrix* matrix) {
+        if (scale < 2 || !image) return ComposeFace(background, image.get(), matrix);
+        const RgbaImage scaled = ScaledUp(*image, scale);
+        return ComposeFace(background, &scaled, matrix);
+    };
+    faces_[static_cast<int>(ButtonFace::kNormal)] = compose(normalImage_, nullptr);
+    faces_[static_cast<int>(ButtonFace::kPressed)] = compose(pressedImage_, nullptr);
+    faces_[static_cast<int>(ButtonFace::kHover)] = compose(hoverImage_, &kHoverMatrix);
     prepared_ = true;
 }
 

@@ -77,9 +77,14 @@ public:
     const std::string& ToolTipText() const { return toolTipText_; }
 
     // Faces are made once, from the owner's painted pixels behind the button, the first
-    // time the button is about to paint with its images set.
+    // time the button is about to paint with its images set. On a screen of `scale` device
+    // pixels per pixel the background is in device pixels and each image pixel covers a
+    // scale x scale block of it.
     bool NeedsFaces() const { return !prepared_ && hasImages_; }
-    void PrepareFaces(const Bitmap& background);
+    void PrepareFaces(const Bitmap& background, int scale = 1);
+    // The screen's scale changed: the faces are made again at the next paint when the
+    // images are still there (else the faces made stay).
+    void RemakeFaces() { prepared_ = prepared_ && !hasImages_; }
     bool Prepared() const { return prepared_; }
     const Bitmap& Face(ButtonFace face) const;
 

@@ -3,7 +3,11 @@ demo servers, driven like a player would.
 
 A Session gives each test its own world and takes all of it down again:
 
-  * Xvfb on a free display (Xvfb picks the number itself, -displayfd), 1280 x 1024 x 24;
+  * Xvfb on a free display (Xvfb picks the number itself, -displayfd), 1280 x 1024 x 24
+    logical pixels: with scale=N the screen is N times as wide and high and every GTK
+    program of the session draws at N device pixels per logical one (GDK_SCALE=N; with
+    live_scale=True the scale is announced by an XSETTINGS manager instead, xsettingsd, and
+    set_scale() changes it while the programs run);
     optionally openbox as window manager (window_manager=True) and trayer as tray host
     (tray=True);
   * the demo web site and interface server (tools/serve_demo.sh) on free loopback ports;
@@ -30,7 +34,8 @@ Typical use (Python standard library only; run with /usr/bin/python3):
             app.wait_exit()
 
 Programs are found through the environment that ctest sets (cmake/gui.cmake):
-QELMAR_LAUNCHER, QELMAR_PROBE_WINDOW, QELMAR_BROWSER_CHECK, and QELMAR_E2E_ARTIFACTS (where
+QELMAR_LAUNCHER, QELMAR_PROBE_WINDOW, QELMAR_BROWSER_CHECK, QELMAR_SHAPE_RECTS (a window's
+shape as the X server holds it), and QELMAR_E2E_ARTIFACTS (where
 screenshots and logs of each test are kept). Without them the harness looks in
 build/linux/bin and writes to build/linux/e2e-artifacts.
 
@@ -351,10 +356,14 @@ class GatedSite:
 class Session:
 
     def __init__(self, name, window_manager=False, tray=False, gated_paths=None,
-                 gated_api_paths=None, artifacts=None):
+                 gated_api_paths=None, artifacts=None, scale=1, live_scale=False):
         """`artifacts`: the folder for screenshots and logs (default: a fresh folder named
-        after the session under the artifacts root)."""
+        after the session under the artifacts root). `scale`: device pixels per logical
+        pixel; screenshots, window geometry and pointer positions stay in device pixels."""
         self.name = name
+        self.scale = scale
+        self.live_scale = live_scale
+        self.screen = (SCREEN[0] * scale, SCREEN[1] * scale)
         if artifacts:
             self.artifacts = artifacts
             os.makedirs(self.artifacts, exist_ok=True)
@@ -389,9 +398,13 @@ class Session:
             "NO_AT_BRIDGE": "1",       # no accessibility bus to look for
             "GTK_A11Y": "none",
         }
+        if self.scale != 1 and not self.live_scale:
+            self.env["GDK_SCALE"] = str(self.scale)
         for d in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
             os.makedirs(self.env[d], exist_ok=True)
         self._start_xvfb()
+        if self.live_scale:
+            self._start_scale_settings()
         self._start_servers()
         if gated_paths is not None:
             self.gated = GatedSite(self.real_site_url, gated_paths)
@@ -411,12 +424,35 @@ class Session:
     def _start_xvfb(self):
         err = open(os.path.join(self.artifacts, "xvfb.err"), "wb")
         try:
-            self.xvfb, self.display = xvfb.start_xvfb(*SCREEN, stderr=err, new_session=True)
+            self.xvfb, self.display = xvfb.start_xvfb(*self.screen, stderr=err, new_session=True)
         except RuntimeError as e:
             err.close()
             raise HarnessError(str(e))
         self._closers.append(lambda: (self._end_group(self.xvfb), err.close()))
         self.env["DISPLAY"] = self.display
+
+    def _start_scale_settings(self):
+        self._settings_path = os.path.join(self.home, "xsettingsd.conf")
+        self._write_scale_settings()
+        self.xsettings = self.start("xsettingsd", ["xsettingsd", "-c", self._settings_path])
+        self.wait_until(lambda: "Took ownership" in self.xsettings.errors(),
+                        "xsettingsd to manage the settings")
+
+    def _write_scale_settings(self):
+        with open(self._settings_path, "w") as f:
+            f.write("Gdk/WindowScalingFactor %d\n" % self.scale)
+
+    def set_scale(self, scale):
+        """With live_scale: announces a new scale to the running programs. The screen keeps
+        its size."""
+        if not self.live_scale:
+            raise HarnessError("the session's scale is fixed (GDK_SCALE)")
+        self.scale = scale
+        self._write_scale_settings()
+        loaded = self.xsettings.errors().count("Loaded")
+        os.kill(self.xsettings.pid, signal.SIGHUP)
+        self.wait_until(lambda: self.xsettings.errors().count("Loaded") > loaded,
+                        "xsettingsd to announce scale %d" % scale)
 
     def _start_servers(self):
         self.pidfile = os.path.join(self.home, "demo.pids")
@@ -441,8 +477,11 @@ class Session:
                         "--pidfile", self.pidfile], capture_output=True, timeout=30)
 
     def _wm_running(self):
-        out = self.run_x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-        return "window id" in out
+        # openbox names itself first and publishes its desktops and work area a moment
+        # later; a dock (trayer) started in between finds no work area and never shows.
+        out = self.run_x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"],
+                         check=False)
+        return "window id" in out and "_NET_WORKAREA(CARDINAL) =" in out
 
     @staticmethod
     def _end_group(popen):
@@ -631,12 +670,19 @@ def login_background():
     return _background
 
 
+def at(win, x, y):
+    """The screen point of the window's logical point (x, y): the top-left device pixel of
+    its block at the session's scale."""
+    scale = win.session.scale
+    return win.x + x * scale, win.y + y * scale
+
+
 def page_shown(shot, win):
     """True when the page covers the login window's page rectangle: most points of a grid
     there differ from the background picture (which shows while the page is hidden)."""
     bg = login_background()
     points = [(x, y) for x in range(20, 660, 64) for y in range(40, 370, 55)]
-    same = sum(1 for x, y in points if shot.pixel(win.x + x, win.y + y) == bg.pixel(x, y))
+    same = sum(1 for x, y in points if shot.pixel(*at(win, x, y)) == bg.pixel(x, y))
     return same * 5 < len(points)
 
 
@@ -644,7 +690,7 @@ def background_showing(shot, win):
     """True when the page rectangle shows the background picture unchanged."""
     bg = login_background()
     points = [(x, y) for x in range(20, 660, 64) for y in range(40, 370, 55)]
-    return all(shot.pixel(win.x + x, win.y + y) == bg.pixel(x, y) for x, y in points)
+    return all(shot.pixel(*at(win, x, y)) == bg.pixel(x, y) for x, y in points)
 
 
 # A point of the demo login page's account field border, in the window, where the field
@@ -653,7 +699,7 @@ ACCOUNT_RING = (500, 99)
 
 
 def account_field_focused(shot, win):
-    r, g, b = shot.pixel(win.x + ACCOUNT_RING[0], win.y + ACCOUNT_RING[1])
+    r, g, b = shot.pixel(*at(win, *ACCOUNT_RING))
     return b > 150 and b > r + 80 and b > g + 40
 
 
@@ -665,7 +711,7 @@ def wait_login_page(session, timeout=60, focus=True):
     session.wait_until(lambda: page_shown(session.screenshot(), win.refresh()),
                        "the login page to show", timeout)
     if focus:
-        session.move(win.x + 200, win.y + 200)
+        session.move(*at(win, 200, 200))
         session.focus(win)
         session.wait_until(lambda: account_field_focused(session.screenshot(), win),
                            "the account field to have the keyboard", timeout)

@@ -32,7 +32,7 @@ def work_area(s):
     """The work area the window manager announces; the whole screen until it has said."""
     out = s.run_x(["xprop", "-root", "_NET_WORKAREA"], check=False)
     if "=" not in out:
-        return (0, 0) + tuple(harness.SCREEN)
+        return (0, 0) + tuple(s.screen)
     x, y, w, h = [int(v) for v in out.split("=", 1)[1].split(",")[:4]]
     return x, y, w, h
 
@@ -40,7 +40,7 @@ def work_area(s):
 def game_window(s, timeout=90):
     """The game window: titled like the launcher and wider than the login window."""
     return s.wait_until(
-        lambda: next((w for w in s.windows(TITLE) if w.width > 700), None),
+        lambda: next((w for w in s.windows(TITLE) if w.width > 700 * s.scale), None),
         "the game window", timeout)
 
 
@@ -105,7 +105,7 @@ def start_tray(s):
     s.start("trayer", ["trayer", "--edge", "bottom", "--align", "right", "--widthtype",
                        "pixel", "--width", "120", "--heighttype", "pixel", "--height", "30",
                        "--SetDockType", "true", "--SetPartialStrut", "true"])
-    s.wait_until(lambda: work_area(s)[3] < harness.SCREEN[1], "the tray's strut")
+    s.wait_until(lambda: work_area(s)[3] < s.screen[1], "the tray's strut")
 
 
 def install_recording_browser(s):

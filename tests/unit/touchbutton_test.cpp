@@ -82,6 +82,38 @@ TEST(ComposeFace, EdgeCases) {
     EXPECT_EQ(Hex(ComposeFace(Bitmap(1, 1), &half).At(0, 0)), "80000080");
 }
 
+TEST(ScaledUp, EachPixelBecomesABlockOfItsOwnColour) {
+    const RgbaImage image = MakeImage(2, 2, {0xFF00FF00, 0x80102030, 0x00FFFFFF, 0xFFFF0000});
+    const struct {
+        int scale;
+        std::vector<std::uint32_t> rows;  // the enlarged picture, row by row
+    } cases[] = {
+        {1, {0xFF00FF00, 0x80102030, 0x00FFFFFF, 0xFFFF0000}},
+        {0, {0xFF00FF00, 0x80102030, 0x00FFFFFF, 0xFFFF0000}},  // nonsense: unchanged
+        {2,
+         {0xFF00FF00, 0xFF00FF00, 0x80102030, 0x80102030,  //
+          0xFF00FF00, 0xFF00FF00, 0x80102030, 0x80102030,  //
+          0x00FFFFFF, 0x00FFFFFF, 0xFFFF0000, 0xFFFF0000,  //
+          0x00FFFFFF, 0x00FFFFFF, 0xFFFF0000, 0xFFFF0000}},
+    };
+    for (const auto& c : cases) {
+        const RgbaImage big = ScaledUp(image, c.scale);
+        const int side = c.scale < 2 ? 2 : 2 * c.scale;
+        EXPECT_EQ(big.width, side) << c.scale;
+        EXPECT_EQ(big.height, side) << c.scale;
+        EXPECT_EQ(big.pixels, c.rows) << c.scale;
+    }
+    // Three times, a picture that is not square: every pixel of a block is its source's.
+    Bitmap strip(3, 1);
+    for (int x = 0; x < 3; ++x) strip.At(x, 0) = 0xFF000000u + x;
+    const Bitmap big = ScaledUp(strip, 3);
+    ASSERT_EQ(big.width, 9);
+    ASSERT_EQ(big.height, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x) EXPECT_EQ(big.At(x, y), strip.At(x / 3, 0)) << x << "," << y;
+    EXPECT_TRUE(ScaledUp(RgbaImage{}, 2).Empty());
+}
+
 // Records what the model asks of its window.
 class RecordingHost : public TouchButtonHost {
 public:
@@ -309,6 +341,62 @@ TEST(TouchButtonFaces, MadeOnceAndOnlyWithImages) {
     model.ReleaseImages();
     EXPECT_FALSE(model.HasImages());
     EXPECT_EQ(Hex(model.CurrentFace()->At(0, 0)), "FF123456");
+}
+
+// On a screen of two device pixels per pixel the faces are made from the background in
+// device pixels: each is the face a plain screen gets, every pixel a 2 x 2 block, whatever
+// the sizes of the images against the button (cut at the same edges, blended the same).
+TEST(TouchButtonFaces, AtTwiceTheScaleTheyAreThePlainFacesInBlocks) {
+    Bitmap background(3, 2);
+    for (int i = 0; i < 6; ++i) background.pixels[i] = 0xFF000000u | 0x253545u * (i + 1);
+    auto image = [](int w, int h) {
+        std::vector<std::uint32_t> pixels;
+        for (int i = 0; i < w * h; ++i)
+            pixels.push_back(std::uint32_t(40 * i % 256) << 24 |
+                             ((0xC86432u + 0x0A0B0Cu * i) & 0xFFFFFFu));
+        return std::make_shared<const RgbaImage>(MakeImage(w, h, pixels));
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<const RgbaImage> normal, hover, pressed;
+    } cases[] = {
+        {"images as large as the button", image(3, 2), image(3, 2), image(3, 2)},
+        {"smaller and larger images", image(2, 1), image(4, 3), image(1, 2)},
+        {"a failed image", nullptr, image(3, 2), image(3, 2)},
+    };
+    for (const auto& c : cases) {
+        RecordingHost host;
+        TouchButtonModel plain(host), doubled(host);
+        for (TouchButtonModel* m : {&plain, &doubled}) m->SetImages(c.normal, c.hover, c.pressed);
+        plain.PrepareFaces(background);
+        doubled.PrepareFaces(ScaledUp(background, 2), 2);
+        for (ButtonFace face : {ButtonFace::kNormal, ButtonFace::kHover, ButtonFace::kPressed}) {
+            const Bitmap expected = ScaledUp(plain.Face(face), 2);
+            EXPECT_EQ(doubled.Face(face).width, 6) << c.name;
+            EXPECT_EQ(doubled.Face(face).pixels, expected.pixels)
+                << c.name << " face " << static_cast<int>(face);
+        }
+    }
+}
+
+// A change of the screen's scale makes the faces again while the images are there; once
+// they are released the faces made stay.
+TEST(TouchButtonFaces, RemadeForANewScaleOnlyWithTheirImages) {
+    RecordingHost host;
+    TouchButtonModel model(host);
+    auto red = std::make_shared<const RgbaImage>(MakeImage(1, 1, {0xFFFF0000}));
+    model.SetImages(red, red, red);
+    model.PrepareFaces(Bitmap(1, 1, 0xFF000000));
+    model.RemakeFaces();
+    ASSERT_TRUE(model.NeedsFaces());
+    model.PrepareFaces(Bitmap(2, 2, 0xFF000000), 2);
+    EXPECT_EQ(model.CurrentFace()->pixels, std::vector<std::uint32_t>(4, 0xFFFF0000));
+
+    model.ReleaseImages();
+    model.RemakeFaces();
+    EXPECT_FALSE(model.NeedsFaces());
+    ASSERT_NE(model.CurrentFace(), nullptr);
+    EXPECT_EQ(model.CurrentFace()->width, 2);
 }
 
 // The launcher's own artwork through the edition's PNG decoder.
