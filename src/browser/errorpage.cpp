@@ -18,7 +18,7 @@ constexpr char kPageStyle[] =
     "background:#410707 radial-gradient(ellipse at center,#881d16 0%,#5f0f0c 55%,#410707 100%);"
     "color:#ffecf7;cursor:default;-webkit-user-select:none;user-select:none;"
     "font-family:\"Microsoft YaHei\",\"WenQuanYi Micro Hei\",\"Noto Sans CJK SC\",sans-serif;}"
-    ".box{box-sizing:border-box;width:440px;max-width:calc(100% - 32px);padding:20px 28px 22px;"
+    ".box{box-sizing:border-box;width:460px;max-width:calc(100% - 32px);padding:20px 28px 22px;"
     "border:1px solid #cbae5b;background:rgba(45,4,4,0.55);text-align:center;}"
     "h1{margin:0 0 10px;font-size:20px;line-height:28px;font-weight:bold;color:#cbae5b;}"
     ".rule{height:1px;margin:0 0 14px;"
