@@ -10,11 +10,10 @@
 namespace qelmar {
 
 bool IsStoppedLoad(const GError* error) {
-    return error &&
-           (g_error_matches(error, WEBKIT_POLICY_ERROR,
-                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-            g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
+    return error && (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                     WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+                     g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                     g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
 }
 
 LoadErrorKind LoadErrorKindOf(const GError* error) {

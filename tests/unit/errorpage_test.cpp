@@ -59,8 +59,8 @@ TEST(ErrorPage, EachKindTellsItsOwnStoryWithTheRetryButton) {
         EXPECT_EQ(Occurrences(html, url), 1);
         // One button, which reloads the page's own address.
         EXPECT_EQ(Occurrences(html, "<button"), 1);
-        EXPECT_TRUE(Contains(html, Format("onclick=\"location.reload()\">%s</button>",
-                                          kErrorPageRetry)));
+        EXPECT_TRUE(
+            Contains(html, Format("onclick=\"location.reload()\">%s</button>", kErrorPageRetry)));
         EXPECT_TRUE(Contains(html, "<meta charset=\"utf-8\">"));
         // Self-contained: nothing is fetched from anywhere, the failing server least of all.
         for (const char* outside : {"src=", "href=", "url(", "@import", "<link", "<script"})
