@@ -11,9 +11,11 @@
 // whose child is a GtkFixed; the view is put into that GtkFixed. Before-navigate comes from
 // the view's navigation policy decisions (every navigation of the page and of its frames,
 // server redirects included; a cancel ignores the decision), document-complete from the
-// end of a load of the page and the load event of each frame. A hidden view is parked out of
-// sight beyond the window's left edge, insensitive but mapped, so that WebKit keeps drawing
-// it and it shows at once when placed.
+// end of a load of the page and the load event of each frame. A page that does not load is
+// replaced by the launcher's own error page (browser/errorpage.h), which keeps the failing
+// address and completes as the page's document. A hidden view is parked out of sight
+// beyond the window's left edge, insensitive but mapped, so that WebKit keeps drawing it and
+// it shows at once when placed.
 #pragma once
 
 #include <string>

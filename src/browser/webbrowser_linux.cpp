@@ -68,7 +68,7 @@ struct CWebBrowserBase::Engine {
     GtkFixed* fixed = nullptr;  // its child, where the view lives
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* scripts = nullptr;
-    // The load that a cancelled navigation interrupted ends with a failure and then a
+    // A failed load (a cancelled navigation's included) ends with a failure and then a
     // "finished" that completes no document.
     bool skipNextFinish = false;
     bool onScreen = false;  // placed inside the window (not parked out of sight)
@@ -85,17 +85,17 @@ struct CWebBrowserBase::Engine {
         return TRUE;
     }
 
-    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+    // A failed load ends with a "finished" that completes no document. A load that was
+    // stopped on purpose shows nothing; any other failure is told to the player by the
+    // launcher's own error page, whose load completes as the page's document.
+    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer data) {
         auto* engine = static_cast<Engine*>(data);
-        if (g_error_matches(error, WEBKIT_POLICY_ERROR,
-                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-            g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-            engine->skipNextFinish = true;
-            return TRUE;
-        }
+        engine->skipNextFinish = true;
+        if (IsStoppedLoad(error)) return TRUE;
         g_message("%s did not load: %s", uri ? uri : "(no address)", error->message);
-        return FALSE;  // the engine shows its error page, which completes as a document
+        ShowErrorPage(view, uri, error);
+        return TRUE;
     }
 
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

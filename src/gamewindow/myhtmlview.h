@@ -1,6 +1,7 @@
 // The game page view: the web view below the game window's title strip. It keeps right
 // clicks from the page, opens new-window requests in the system's browser and writes every
-// click on a link of the top-level document to the debug channel.
+// click on a link of the top-level document to the debug channel. A game page that does not
+// load shows the launcher's own error page (Linux), whose button loads the address again.
 #pragma once
 
 #include <memory>

@@ -67,6 +67,18 @@ struct CMyHtmlView::Impl {
         return TRUE;
     }
 
+    // A game page that does not load shows the launcher's own error page, whose button
+    // (and the refresh) asks for the game address again. A load stopped on purpose shows
+    // nothing.
+    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer) {
+        if (IsStoppedLoad(error)) return TRUE;
+        g_log(kDebugLogDomain, G_LOG_LEVEL_MESSAGE, "game page %s did not load: %s",
+              uri ? uri : "(no address)", error->message);
+        ShowErrorPage(view, uri, error);
+        return TRUE;
+    }
+
     // A page's request for a new window opens in the system's web browser.
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
         const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -131,6 +143,7 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
     g_signal_connect(impl_->view, "button-press-event", G_CALLBACK(Impl::OnButtonPress), nullptr);
     g_signal_connect(impl_->view, "context-menu", G_CALLBACK(Impl::OnContextMenu), nullptr);
     g_signal_connect(impl_->view, "create", G_CALLBACK(Impl::OnCreate), nullptr);
+    g_signal_connect(impl_->view, "load-failed", G_CALLBACK(Impl::OnLoadFailed), nullptr);
     g_signal_connect_after(impl_->view, "map", G_CALLBACK(Impl::OnMap), impl_.get());
     gtk_layout_put(GTK_LAYOUT(impl_->container), GTK_WIDGET(impl_->view), rect.left, rect.top);
     SetRect(rect);

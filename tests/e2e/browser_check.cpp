@@ -6,8 +6,11 @@
 //   navigate URL          Navigate
 //   position L T R B      SetPosition
 //   cancel TEXT           cancel every navigation whose address contains TEXT ("cancel" alone:
-//   none) js SCRIPT             run SCRIPT in the page state                 print "state
-//   visible=0|1 x=.. y=.. w=.. h=.." of the view quit
+//                         none)
+//   js SCRIPT             run SCRIPT in the page
+//   state                 print "state visible=0|1 x=.. y=.. w=.. h=.." of the view
+//   title                 print "title TEXT": the page's title and "address URL": its address
+//   quit
 // Events: "before URL", "complete URL", "activated 0|1", "navigated 0|1", "positioned 0|1".
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -84,6 +87,12 @@ void Run(const std::string& line) {
         }
         std::printf("state visible=%d x=%d y=%d w=%d h=%d\n", visible ? 1 : 0, a.x, a.y, a.width,
                     a.height);
+        std::fflush(stdout);
+    } else if (command == "title") {
+        auto* view = static_cast<WebKitWebView*>(g_site->GetWebBrowser2());
+        const char* title = view ? webkit_web_view_get_title(view) : nullptr;
+        const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+        std::printf("title %s\naddress %s\n", title ? title : "", uri ? uri : "");
         std::fflush(stdout);
     } else if (command == "quit") {
         gtk_main_quit();

@@ -14,7 +14,9 @@ A Session gives each test its own world and takes all of it down again:
     QELMAR_SITE_URL / QELMAR_API_URL point at them, or at a GatedSite in front of either
     (gated_paths=[...] for the site, gated_api_paths=[...] for the interface server),
     which holds requests for those paths until the test opens the gate and records every
-    request it passes on (an empty list of paths holds nothing and only records);
+    request it passes on (an empty list of paths holds nothing and only records); or at a
+    SwitchableSite (switchable_site="up" or "down"), which the test takes down and brings
+    up again;
   * a private HOME with XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR;
   * every program it starts runs in its own process group, which is ended at the close.
 
@@ -351,12 +353,109 @@ class GatedSite:
         self.server.server_close()
 
 
+# ---------------------------------------------------------------------------- switchable site
+
+class SwitchableSite:
+    """A loopback proxy in front of the demo site, on a port of its own, that the test takes
+    down and brings up again: while it is down nothing listens on the port and every
+    connection is refused, as by a server that is not running. While up it passes every
+    request on and keeps it in `requests` as (method, target). Every answer closes its
+    connection, so that no connection kept alive outlives a take-down.
+
+    go_down_after(method, path): the site goes down right after it has answered the next such
+    request (before the browser can act on the answer)."""
+
+    def __init__(self, target_url, up=True):
+        self.target = re.match(r"http://([^/:]+):(\d+)", target_url).groups()
+        self.port = unused_port()
+        self.url = "http://127.0.0.1:%d" % self.port
+        self.requests = []
+        self.server = None
+        self._after = None
+        self._lock = threading.Lock()
+        if up:
+            self.up()
+
+    def _handler(self):
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, fmt, *args):
+                pass
+
+            def forward(self):
+                site.requests.append((self.command, self.path))
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length) if length else None
+                conn = http.client.HTTPConnection(site.target[0], int(site.target[1]),
+                                                  timeout=30)
+                headers = {k: v for k, v in self.headers.items() if k.lower() != "connection"}
+                conn.request(self.command, self.path, body=body, headers=headers)
+                reply = conn.getresponse()
+                data = reply.read()
+                conn.close()
+                self.send_response(reply.status, reply.reason)
+                for k, v in reply.getheaders():
+                    if k.lower() not in ("connection", "transfer-encoding", "content-length"):
+                        self.send_header(k, v)
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                if self.command != "HEAD":
+                    self.wfile.write(data)
+                self.wfile.flush()
+                self.close_connection = True
+                if site._after == (self.command, self.path.split("?")[0]):
+                    site._after = None
+                    site.down()
+
+            do_GET = do_POST = do_HEAD = forward
+
+        return Handler
+
+    def up(self):
+        with self._lock:
+            if self.server:
+                return
+            self.server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port),
+                                                          self._handler())
+            self.server.daemon_threads = True
+            threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def down(self):
+        with self._lock:
+            server, self.server = self.server, None
+        if not server:
+            return
+        # Refuse at once: a listening socket shut down answers every new connection with a
+        # reset, before the serving loop has even noticed.
+        try:
+            server.socket.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        server.shutdown()
+        server.server_close()
+
+    def go_down_after(self, method, path):
+        self._after = (method, path)
+
+    def asked_for(self, path):
+        """How often a GET for `path` (query left out) was passed on."""
+        return sum(1 for m, t in self.requests if m == "GET" and t.split("?")[0] == path)
+
+    def close(self):
+        self.down()
+
+
 # ---------------------------------------------------------------------------- session
 
 class Session:
 
     def __init__(self, name, window_manager=False, tray=False, gated_paths=None,
-                 gated_api_paths=None, artifacts=None, scale=1, live_scale=False):
+                 gated_api_paths=None, switchable_site=None, artifacts=None, scale=1,
+                 live_scale=False):
         """`artifacts`: the folder for screenshots and logs (default: a fresh folder named
         after the session under the artifacts root). `scale`: device pixels per logical
         pixel; screenshots, window geometry and pointer positions stay in device pixels."""
@@ -375,14 +474,14 @@ class Session:
         self._closers = []
         self._shots = 0
         try:
-            self._start(window_manager, tray, gated_paths, gated_api_paths)
+            self._start(window_manager, tray, gated_paths, gated_api_paths, switchable_site)
         except BaseException:
             self.close()
             raise
 
     # -- set-up
 
-    def _start(self, window_manager, tray, gated_paths, gated_api_paths):
+    def _start(self, window_manager, tray, gated_paths, gated_api_paths, switchable_site):
         self.home = tempfile.mkdtemp(prefix="qelmar-e2e-home-")
         self._closers.append(lambda: shutil.rmtree(self.home, ignore_errors=True))
         runtime = os.path.join(self.home, "runtime")
@@ -410,6 +509,10 @@ class Session:
             self.gated = GatedSite(self.real_site_url, gated_paths)
             self._closers.append(self.gated.close)
             self.env["QELMAR_SITE_URL"] = self.gated.url
+        if switchable_site is not None:
+            self.switchable = SwitchableSite(self.real_site_url, up=switchable_site == "up")
+            self._closers.append(self.switchable.close)
+            self.env["QELMAR_SITE_URL"] = self.switchable.url
         if gated_api_paths is not None:
             self.gated_api = GatedSite(self.api_url, gated_api_paths)
             self._closers.append(self.gated_api.close)
@@ -730,6 +833,45 @@ def log_in(session, win, account, password):
     session.key("Tab")
     session.type_text(password)
     session.key("Return")
+
+
+# ---------------------------------------------------------------------------- the error page
+
+# The launcher's own page for a page that did not load: dark red like the skin, and a button
+# whose face is the skin's button red, a colour found nowhere else on it.
+ERROR_PAGE_BUTTON = (172, 27, 19)
+
+
+def colour_box(shot, colour, box):
+    """The bounds (left, top, right, bottom) of the pixels of exactly `colour` inside `box`
+    (left, top, width, height) of a screenshot, or None when there are none."""
+    left, top, width, height = box
+    pattern = re.compile(b"(?=" + re.escape(bytes(colour)) + b")")  # overlapping matches
+    found = None
+    for y in range(max(top, 0), min(top + height, shot.height)):
+        row = y * shot.width * 3
+        start, end = row + max(left, 0) * 3, row + min(left + width, shot.width) * 3
+        xs = [(m.start() - row) // 3 for m in pattern.finditer(shot.data, start, end)
+              if (m.start() - row) % 3 == 0]
+        if xs:
+            l, r = min(xs), max(xs) + 1
+            found = (l, y, r, y + 1) if not found else (
+                min(found[0], l), found[1], max(found[2], r), y + 1)
+    return found
+
+
+def error_page_button(shot, box):
+    """Middle of the error page's retry button when the page shows inside `box` (left, top,
+    width, height), else None."""
+    face = colour_box(shot, ERROR_PAGE_BUTTON, box)
+    if not face or face[2] - face[0] < 60 or face[3] - face[1] < 20:
+        return None
+    return (face[0] + face[2]) // 2, (face[1] + face[3]) // 2
+
+
+def dark_red(pixel):
+    r, g, b = pixel
+    return 45 <= r <= 170 and g < 45 and b < 45
 
 
 # ---------------------------------------------------------------------------- tests

@@ -4,7 +4,13 @@ site: which navigations and completed documents it reports, what a cancel does, 
 the view sits."""
 
 import os
+import socket
+import ssl
+import struct
+import subprocess
 import sys
+import tempfile
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -37,6 +43,52 @@ class BrowserCheck:
     def state(self):
         line = self.command("state", "^state ")
         return dict(f.split("=") for f in line.split()[1:])
+
+
+class BrokenServer:
+    """A loopback server that fails every connection in one way: "close" reads the request
+    and closes without an answer, "reset" resets the connection at once, "garbage" answers
+    with something that is not HTTP, "tls" speaks HTTPS with a self-signed certificate."""
+
+    def __init__(self, test, how):
+        self.how = how
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(8)
+        port = self.sock.getsockname()[1]
+        self.context = None
+        if how == "tls":
+            folder = tempfile.mkdtemp(prefix="qelmar-tls-")
+            test.addCleanup(lambda: subprocess.run(["rm", "-rf", folder]))
+            key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                            "-keyout", key, "-out", cert, "-days", "2",
+                            "-subj", "/CN=127.0.0.1"], check=True, capture_output=True)
+            self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self.context.load_cert_chain(cert, key)
+        self.url = "%s://127.0.0.1:%d/news/" % ("https" if how == "tls" else "http", port)
+        threading.Thread(target=self.serve, daemon=True).start()
+        test.addCleanup(self.sock.close)
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            try:
+                if self.how == "reset":
+                    conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                elif self.how == "tls":
+                    conn = self.context.wrap_socket(conn, server_side=True)
+                    conn.recv(4096)
+                else:
+                    conn.recv(4096)
+                    if self.how == "garbage":
+                        conn.sendall(b"\x00\x01 not a reply at all\r\n\r\n")
+            except (OSError, ssl.SSLError):
+                pass  # the browser gave up on the certificate
+            conn.close()
 
 
 class WebViewTest(harness.TestCase):
@@ -106,6 +158,77 @@ class WebViewTest(harness.TestCase):
             "before %s/help/" % self.site, "before %s/register/" % self.site,
             "complete %s/register/" % self.site])
         self.assertNotIn("GET /help/", self.s.site_log())
+
+    def test_a_page_that_does_not_load_is_replaced_by_the_launchers_own_page(self):
+        # Each failure shows the page that names it; the failing address stays the page's
+        # address. The failed load completes nothing; the error page completes once and is
+        # not reported as a navigation of its own.
+        self.b.command("activate", "^activated")
+        cases = [
+            ("refused", "http://127.0.0.1:%d/news/" % harness.unused_port(), "无法连接到游戏服务器"),
+            ("unknown host", "http://qelmar-no-such-host.invalid/news/", "找不到游戏服务器"),
+            ("closed unanswered", BrokenServer(self, "close").url, "与游戏服务器的连接中断"),
+            ("reset", BrokenServer(self, "reset").url, "与游戏服务器的连接中断"),
+            ("not HTTP", BrokenServer(self, "garbage").url, "游戏服务器的回应有误"),
+            ("bad certificate", BrokenServer(self, "tls").url, "无法建立安全连接"),
+        ]
+        for name, url, headline in cases:
+            with self.subTest(name):
+                mark = len(self.b.p.lines())
+                self.b.command("navigate " + url, "^navigated")
+                self.b.wait_event("complete " + url, mark)
+                # Something after it that completes, to know that nothing more was coming.
+                self.b.command("js document.title", "^ran")
+                self.b.command("title", "^address ")
+                self.assertEqual(self.b.events(mark), ["before " + url, "complete " + url])
+                lines = self.b.p.lines()
+                self.assertEqual(lines[-2:], ["title " + headline, "address " + url])
+                self.s.screenshot(name.replace(" ", "-"))
+
+    def test_the_error_pages_button_loads_the_address_again(self):
+        site = harness.SwitchableSite(self.s.real_site_url, up=False)
+        self.addCleanup(site.close)
+        self.b.command("activate", "^activated")
+        news = site.url + "/news/"
+        self.b.command("navigate " + news, "^navigated")
+        self.b.wait_event("complete " + news)
+        retry = "js document.getElementById('retry').click()"
+
+        # Still down: the button's reload is an ordinary navigation of the page, and fails
+        # again.
+        mark = len(self.b.p.lines())
+        self.b.command(retry, "^ran")
+        self.b.wait_event("complete " + news, mark)
+        self.b.command("title", "^address ")
+        self.assertEqual(self.b.events(mark), ["before " + news, "complete " + news])
+        self.assertEqual(self.b.p.lines()[-2:], ["title 无法连接到游戏服务器", "address " + news])
+
+        # Up again: the same button brings the page.
+        site.up()
+        mark = len(self.b.p.lines())
+        self.b.command(retry, "^ran")
+        self.b.wait_event("complete " + news, mark)
+        self.b.command("title", "^address ")
+        self.assertEqual(self.b.events(mark), ["before " + news, "complete " + news])
+        self.assertEqual(self.b.p.lines()[-2:], ["title 新闻公告", "address " + news])
+        self.assertEqual(site.asked_for("/news/"), 1)
+
+        # The owner decides on the reload as on any navigation: cancelled, it leaves the
+        # error page where it is and asks the site for nothing.
+        site.down()
+        mark = len(self.b.p.lines())
+        self.b.command("navigate " + news, "^navigated")
+        self.b.wait_event("complete " + news, mark)
+        self.b.command("cancel /news/", "^cancelling")
+        site.up()
+        mark = len(self.b.p.lines())
+        self.b.command(retry, "^ran")
+        self.b.wait_event("before " + news, mark)
+        self.b.command("navigate %s/help/" % self.site, "^navigated")
+        self.b.wait_event("complete %s/help/" % self.site, mark)
+        self.assertEqual(self.b.events(mark), ["before " + news, "before %s/help/" % self.site,
+                                               "complete %s/help/" % self.site])
+        self.assertEqual(site.asked_for("/news/"), 1)
 
     def test_the_view_hides_at_the_zero_rectangle_and_keeps_loading(self):
         # Before activation only the rectangle is kept, and nothing navigates.

@@ -426,6 +426,43 @@ class GameWindowTest(harness.TestCase):
         self.assertEqual((win.width, win.height), (660, 399))
         self.assertFalse(game.is_viewable())
 
+    def test_a_game_page_that_does_not_load_shows_the_launchers_page_until_retried(self):
+        s = self.session(window_manager=True, switchable_site="up")
+        # The site goes down as soon as it has answered the login.
+        s.switchable.go_down_after("POST", harness.LOGIN_PATH)
+        app = s.start_launcher(env=DEBUG_ENV)
+        win = harness.wait_login_page(s, timeout=90)
+        harness.log_in(s, win, "demo", "demo123")
+        game = game_window(s)
+        _, _, ww, wh = work_area(s)
+        s.wait_until(lambda: geometry(game) == (0, 0, ww, wh), "the maximised game window")
+        page = (game.x, game.y + 30, game.width, game.height - 30)
+        button = s.wait_until(lambda: harness.error_page_button(s.screenshot(), page),
+                              "the launcher's page in the game window")
+        s.screenshot("error-page")
+        self.assertTrue(harness.dark_red(s.screenshot().pixel(game.x + 5, game.y + 40)))
+        failed = "game page %s%s?server=1 did not load" % (s.switchable.url, GAME_PATH)
+        self.assertEqual(app.errors().count(failed), 1, app.errors())
+
+        # A refresh (F5) asks for the game address again, not for the error page.
+        s.run_x(["xdotool", "windowactivate", "--sync", str(game.id)])
+        s.wait_active(game)
+        s.key("F5")
+        s.wait_until(lambda: app.errors().count(failed) == 2, "the refresh to try again")
+        s.wait_until(lambda: harness.error_page_button(s.screenshot(), page) == button,
+                     "the launcher's page again")
+        self.assertEqual(s.switchable.asked_for(GAME_PATH), 0)
+
+        # The site is back: the button loads the game address, and the game runs.
+        s.switchable.up()
+        s.click(*button)
+        s.wait_until(lambda: animating(s, game), "the game page to animate", timeout=60)
+        s.screenshot("game")
+        self.assertEqual(s.switchable.asked_for(GAME_PATH), 1)
+        # The button is the page's own, not a link of the game's.
+        self.assertNotIn("单击事件", app.output())
+        self.assertTrue(app.running(), app.errors())
+
 
 if __name__ == "__main__":
     harness.main()

@@ -121,17 +121,47 @@ class LoginWindowTest(harness.TestCase):
         self.assert_game_opened(win)
         self.assertIn("login ok for 'demo'", s.site_log())
 
-    def test_an_unreachable_site_shows_the_error_in_the_window(self):
-        s = self.session()
+    def test_an_unreachable_site_shows_the_launchers_page_whose_button_retries(self):
+        s = self.session(switchable_site="down")
         self.s = s
-        dead = "http://127.0.0.1:%d" % harness.unused_port()
-        self.app = s.start_launcher(env={"QELMAR_SITE_URL": dead})
-        # The engine's error page takes the page's place.
+        self.app = s.start_launcher()
+        login = s.switchable.url + LOGIN_PATH
+        # The launcher's own page takes the page's place: shown like a loaded page, once
+        # the update check has run.
         win = harness.wait_login_page(s, focus=False)
-        s.screenshot("error-page")
+        shot = s.screenshot("error-page")
+        left, top, right, bottom = harness.PAGE_RECT
+        page = (win.x + left, win.y + top, right - left, bottom - top)
+        button = harness.error_page_button(shot, page)
+        self.assertIsNotNone(button, "no retry button on the page")
+        for x, y in ((left + 4, top + 4), (right - 5, top + 4), (left + 4, bottom - 5),
+                     (right - 5, bottom - 5), ((left + right) // 2, top + 10)):
+            self.assertTrue(harness.dark_red(shot.pixel(win.x + x, win.y + y)), (x, y))
         self.assert_still_open(win)
-        s.wait_until(lambda: "did not load" in self.app.errors(), "the logged failure")
-        self.assertIn(dead + LOGIN_PATH, self.app.errors())
+        self.assertIn(login + " did not load", self.app.errors())
+        self.assertEqual(len(s.api_requests("check")), 1, s.api_requests())
+
+        # Pressed while the site is still down, the button shows the page again; the update
+        # check is not run again.
+        s.click(*button)
+        s.wait_until(lambda: self.app.errors().count(login + " did not load") == 2,
+                     "the second attempt")
+        s.wait_until(lambda: harness.error_page_button(s.screenshot(), page) == button,
+                     "the page again")
+        self.assertEqual(s.switchable.requests, [])
+
+        # The site is back: the button brings the login page, and the login goes through.
+        s.switchable.up()
+        s.click(*button)
+        s.move(win.x + 200, win.y + 200)
+        s.focus(win)
+        s.wait_until(lambda: harness.account_field_focused(s.screenshot(), win),
+                     "the login page")
+        s.screenshot("login-page")
+        self.assertEqual(s.switchable.asked_for(LOGIN_PATH), 1)
+        harness.log_in(s, win, "demo", "demo123")
+        self.assert_game_opened(win)
+        self.assertEqual(len(s.api_requests("check")), 1, s.api_requests())
 
     def test_a_failed_login_keeps_the_window_and_hands_on_nothing(self):
         s = self.start()
