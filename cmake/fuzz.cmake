@@ -13,7 +13,24 @@ endif()
 find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
-pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+
+# The ZIP reader: Debian's minizip source (fetched by tools/install-deps.sh for the Windows
+# edition) compiled here with coverage, so that the fuzzer sees its way through the
+# archive's records; the system's library, the one the Linux edition links, without it.
+if(EXISTS ${CMAKE_SOURCE_DIR}/third_party/minizip/unzip.c)
+  add_library(qelmar_fuzz_minizip STATIC
+    ${CMAKE_SOURCE_DIR}/third_party/minizip/unzip.c
+    ${CMAKE_SOURCE_DIR}/third_party/minizip/ioapi.c)
+  target_include_directories(qelmar_fuzz_minizip PUBLIC ${CMAKE_SOURCE_DIR}/third_party/minizip)
+  target_compile_definitions(qelmar_fuzz_minizip PRIVATE NOUNCRYPT)
+  target_compile_options(qelmar_fuzz_minizip PRIVATE -w -fsanitize=address,undefined
+                         -fno-sanitize-recover=all -fsanitize=fuzzer-no-link)
+  target_link_libraries(qelmar_fuzz_minizip PUBLIC ZLIB::ZLIB)
+  set(QELMAR_FUZZ_ZIP qelmar_fuzz_minizip)
+else()
+  pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+  set(QELMAR_FUZZ_ZIP PkgConfig::MINIZIP)
+endif()
 
 set(QELMAR_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
@@ -44,7 +61,7 @@ target_compile_options(qelmar_fuzz_core PRIVATE ${QELMAR_WARNINGS})
 target_compile_definitions(qelmar_fuzz_core PRIVATE QELMAR_BUILD_SITE_URL="${QELMAR_SITE_URL}")
 target_compile_options(qelmar_fuzz_core PUBLIC ${QELMAR_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
 target_link_options(qelmar_fuzz_core PUBLIC ${QELMAR_FUZZ_FLAGS})
-target_link_libraries(qelmar_fuzz_core PUBLIC PkgConfig::MINIZIP ZLIB::ZLIB OpenSSL::Crypto)
+target_link_libraries(qelmar_fuzz_core PUBLIC ${QELMAR_FUZZ_ZIP} ZLIB::ZLIB OpenSSL::Crypto)
 
 # Seeds that are bytes rather than text: version blocks, ELF images, ZIP archives.
 set(QELMAR_FUZZ_SEEDS ${CMAKE_BINARY_DIR}/seeds)
