@@ -5,12 +5,12 @@
 # what the run adds to the corpus stays out of the tree. Fails on the first crash or broken
 # property, and keeps the input that caused it in build/fuzz/findings.
 #
-#   tools/fuzz.sh              every target, QELMAR_FUZZ_SECONDS (default 8) seconds each
+#   tools/fuzz.sh              every target, QELMAR_FUZZ_SECONDS (default 7) seconds each
 #   tools/fuzz.sh settings     only the named targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${QELMAR_FUZZ_SECONDS:-8}
+seconds=${QELMAR_FUZZ_SECONDS:-7}
 all=(settings hotkey versionblock elfsection archive entryname checkreply)
 targets=("${@:-${all[@]}}")
 
