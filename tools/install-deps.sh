@@ -2,7 +2,7 @@
 # Installs every Debian package the two editions and their tests need, and fetches
 # Debian's minizip source for the Windows build. Safe to run again.
 #
-#   tools/install-deps.sh           both editions and every test
+#   tools/install-deps.sh           both editions, every test and the fuzzing
 #   tools/install-deps.sh --linux   only what building and running the Linux edition needs
 set -euo pipefail
 
@@ -32,6 +32,8 @@ if [ "$linux_only" -eq 0 ]; then
     mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
     wine wine64
   )
+  # The parsers' fuzzing: clang and its libFuzzer and sanitizer runtimes.
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()

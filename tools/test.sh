@@ -26,4 +26,7 @@ wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot -i >/dev/null 2>&1
 ctest --preset windows
-echo "All tests passed: Linux edition and Windows edition (under Wine)."
+
+# Every parser under a short fuzzing run (its own clang build).
+bash tools/fuzz.sh
+echo "All tests passed: Linux edition, Windows edition (under Wine) and the parsers' fuzzing."

@@ -11,23 +11,46 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        size_t len = 1;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        // The sequence a lead byte starts: its length and the range of its second byte
+        // (narrower than 80..BF where a shorter form, a surrogate or a code point past
+        // U+10FFFF would follow).
+        size_t len = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        char32_t cp = 0;
         if (c < 0x80) {
+            len = 1;
             cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+        } else if (c >= 0xC2 && c <= 0xDF) {
             len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
-                 (s[i + 3] & 0x3F);
+            cp = c & 0x0F;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
             len = 4;
+            cp = c & 0x07;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
         }
-        i += len;
+        if (len == 0) {  // a byte no sequence starts with
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        size_t n = 1;
+        for (; n < len && i + n < s.size(); ++n) {
+            const unsigned char next = static_cast<unsigned char>(s[i + n]);
+            if (next < (n == 1 ? low : 0x80) || next > (n == 1 ? high : 0xBF)) break;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        i += n;
+        if (n < len) {  // cut short: one replacement for the bytes read so far
+            out.push_back(0xFFFD);
+            continue;
+        }
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

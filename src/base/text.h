@@ -6,6 +6,9 @@
 
 namespace qelmar {
 
+// Bytes that are not well-formed UTF-8 (a stray byte, a sequence cut short, an overlong
+// form, a surrogate, a code point past U+10FFFF) become U+FFFD, one for each stray byte or
+// each longest start of a sequence, and the bytes after them are read afresh.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 

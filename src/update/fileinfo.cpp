@@ -32,7 +32,7 @@ uint16_t U16(const std::string& b, size_t at) {
 size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
 struct Node {
-    size_t begin, end;        // the node's bytes
+    size_t begin, end;  // the node's bytes
     std::u16string key;
     size_t valueAt, valueBytes;
     size_t childrenAt;
@@ -106,8 +106,8 @@ std::string FileVersionText(const std::string& block) {
     if (!table || table->size() < 4) return std::string();
     std::string text;
     for (size_t at = 0; at + 4 <= table->size(); at += 4) {
-        std::string sub = Format("\\StringFileInfo\\%04x%04x\\FileVersion", U16(*table, at),
-                                 U16(*table, at + 2));
+        std::string sub =
+            Format("\\StringFileInfo\\%04x%04x\\FileVersion", U16(*table, at), U16(*table, at + 2));
         std::optional<std::string> value = QueryValue(block, sub);
         if (!value) continue;
         std::u16string wide;
@@ -119,24 +119,20 @@ std::string FileVersionText(const std::string& block) {
 
 }  // namespace versionblock
 
-std::optional<std::string> ReadElfSection(const std::string& path, const std::string& name) {
-    RegularFile file(path);
-    if (!file) return std::nullopt;
-    auto readAt = [&file](uint64_t offset, size_t size) -> std::optional<std::string> {
-        if (size > (64u << 20) || offset > file.Size() || size > file.Size() - offset)
+std::optional<std::string> ElfSection(uint64_t imageSize, const ImageReader& read,
+                                      const std::string& name) {
+    auto readAt = [&](uint64_t offset, size_t size) -> std::optional<std::string> {
+        if (size > (64u << 20) || offset > imageSize || size > imageSize - offset)
             return std::nullopt;
-        std::string buf(size, '\0');
-        for (size_t done = 0; done < size;) {
-            const long long n = file.ReadAt(offset + done, buf.data() + done, size - done);
-            if (n <= 0) return std::nullopt;
-            done += static_cast<size_t>(n);
-        }
-        return buf;
+        return read(offset, size);
     };
     auto header = readAt(0, 64);
     // 64-bit little-endian ELF only: the editions are built for x86-64.
-    if (!header || header->compare(0, 4, "\x7f" "ELF") != 0 || (*header)[4] != 2 ||
-        (*header)[5] != 1)
+    if (!header ||
+        header->compare(0, 4,
+                        "\x7f"
+                        "ELF") != 0 ||
+        (*header)[4] != 2 || (*header)[5] != 1)
         return std::nullopt;
     auto u16 = [](const std::string& b, size_t at) {
         uint16_t v;
@@ -165,6 +161,28 @@ std::optional<std::string> ReadElfSection(const std::string& path, const std::st
         return readAt(section(i, 0x18), static_cast<size_t>(section(i, 0x20)));
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ReadElfSection(const std::string& path, const std::string& name) {
+    RegularFile file(path);
+    if (!file) return std::nullopt;
+    auto read = [&file](uint64_t offset, size_t size) -> std::optional<std::string> {
+        std::string buf(size, '\0');
+        for (size_t done = 0; done < size;) {
+            const long long n = file.ReadAt(offset + done, buf.data() + done, size - done);
+            if (n <= 0) return std::nullopt;
+            done += static_cast<size_t>(n);
+        }
+        return buf;
+    };
+    return ElfSection(file.Size(), read, name);
+}
+
+std::optional<std::string> ElfSectionOf(const std::string& image, const std::string& name) {
+    auto read = [&image](uint64_t offset, size_t size) -> std::optional<std::string> {
+        return image.substr(static_cast<size_t>(offset), size);
+    };
+    return ElfSection(image.size(), read, name);
 }
 
 }  // namespace qelmar

@@ -1,6 +1,8 @@
 // Two facts about files: the MD5 digest and the "FileVersion" text of a launcher.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,5 +37,16 @@ std::string FileVersionText(const std::string& block);
 
 // The bytes of the named section of an ELF file, if it is one and has that section.
 std::optional<std::string> ReadElfSection(const std::string& path, const std::string& name);
+
+// Reads exactly `size` bytes at `offset` of an image, or nothing.
+using ImageReader =
+    std::function<std::optional<std::string>(std::uint64_t offset, std::size_t size)>;
+
+// The named section of an ELF image of `imageSize` bytes read through `read`, which is
+// asked only for ranges inside the image. ReadElfSection reads a file through it;
+// ElfSectionOf reads an image held in memory.
+std::optional<std::string> ElfSection(std::uint64_t imageSize, const ImageReader& read,
+                                      const std::string& name);
+std::optional<std::string> ElfSectionOf(const std::string& image, const std::string& name);
 
 }  // namespace qelmar

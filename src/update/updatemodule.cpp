@@ -1,6 +1,7 @@
 #include "update/updatemodule.h"
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "base/fileutil.h"
@@ -82,8 +83,7 @@ bool CUpdateModule::CheckVersion(const std::string& baseUrl, const std::string& 
     m_strCheckUrl = baseUrl + "/" + checkPath + version;
     const std::string reply = FetchCheckReply();
     WriteLog(updatelines::kCheckReply + reply);
-    const long number = LeadingLong(reply);
-    if (Utf8ToUtf16(reply).size() < 6 || number < 0) {
+    if (!IsDownloadAddress(reply)) {
         WriteLog(updatelines::kFinishUpdate);
         WriteLog(updatelines::kRule);
         return false;
@@ -117,13 +117,7 @@ std::string CUpdateModule::FetchCheckReply() {
         }
         if (static_cast<size_t>(n) < sizeof(piece)) break;
     }
-    size_t zero = bytes.find('\0');
-    if (zero != std::string::npos) bytes.resize(zero);
-    // A server script that prints its address as a line ends it with CR LF: the line end
-    // and blanks after the address are no part of it.
-    const size_t last = bytes.find_last_not_of(" \t\r\n");
-    bytes.resize(last == std::string::npos ? 0 : last + 1);
-    return ReplyBytesToText(bytes);
+    return CheckReplyText(std::move(bytes));
 }
 
 bool CUpdateModule::DownloadLauncher(const std::string& url) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "update/checkreply.h"
 #include "update/http.h"
 
 namespace qelmar {
@@ -83,9 +84,5 @@ private:
 // the file cannot be opened (nothing read) or -2 on a network or file error (its text in
 // `error`).
 long long ReceiveBody(HttpGet& request, const std::string& path, std::string* error);
-
-// Platform: the check's reply bytes as text (the system's 8-bit code page on Windows,
-// UTF-8 on Linux).
-std::string ReplyBytesToText(const std::string& bytes);
 
 }  // namespace qelmar

@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #endif
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "install/paths.h"
 #include "test_support.h"
 #include "update/fileinfo.h"
@@ -82,6 +87,81 @@ TEST(FileVersion, TextOfEveryKindOfFile) {
 #endif
     };
     for (const auto& c : cases) EXPECT_EQ(GetFileVersionText(c.path), c.text) << c.path;
+}
+
+// A 64-bit little-endian ELF image: a header, the section names, one section named
+// ".qelmar_version" holding `content`, and the section table (null, names, that section).
+struct ElfImage {
+    std::string content = "block";
+    std::string bytes;
+    size_t tableAt = 0;
+
+    explicit ElfImage(std::string sectionContent = "block") : content(std::move(sectionContent)) {
+        const std::string names = std::string("\0.shstrtab\0.qelmar_version\0", 27);
+        bytes.assign(64, '\0');
+        const size_t namesAt = bytes.size();
+        bytes += names;
+        const size_t contentAt = bytes.size();
+        bytes += content;
+        bytes.resize((bytes.size() + 7) & ~size_t{7}, '\0');
+        tableAt = bytes.size();
+        bytes.append(3 * 64, '\0');
+        bytes.replace(0, 6,
+                      "\x7f"
+                      "ELF\x02\x01");
+        Put(0x28, tableAt, 8);
+        Put(0x3A, 64, 2);  // entry size
+        Put(0x3C, 3, 2);   // entries
+        Put(0x3E, 1, 2);   // the names' section
+        Section(1, 1, namesAt, names.size());
+        Section(2, 11, contentAt, content.size());
+    }
+    void Put(size_t at, uint64_t value, size_t width) {
+        for (size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    }
+    void Section(size_t index, uint32_t nameAt, uint64_t offset, uint64_t size) {
+        const size_t entry = tableAt + index * 64;
+        Put(entry, nameAt, 4);
+        Put(entry + 0x18, offset, 8);
+        Put(entry + 0x20, size, 8);
+    }
+};
+
+// A launcher file that lies about its own layout gives no section, read from a file or from
+// memory alike.
+TEST(ElfSection, HostileImagesGiveNoSection) {
+    const std::string dir = Sandbox();
+    const uint64_t huge = uint64_t{1} << 62;
+    const struct {
+        const char* name;
+        std::function<void(ElfImage&)> change;
+        std::optional<std::string> section;
+    } cases[] = {
+        {"well formed", [](ElfImage&) {}, std::string("block")},
+        {"empty section", [](ElfImage& e) { e = ElfImage(""); }, std::string()},
+        {"32-bit", [](ElfImage& e) { e.bytes[4] = 1; }, std::nullopt},
+        {"big-endian", [](ElfImage& e) { e.bytes[5] = 2; }, std::nullopt},
+        {"cut inside the header", [](ElfImage& e) { e.bytes.resize(40); }, std::nullopt},
+        {"cut inside the section table", [](ElfImage& e) { e.bytes.resize(e.bytes.size() - 8); },
+         std::nullopt},
+        {"no section table", [](ElfImage& e) { e.Put(0x28, 0, 8); }, std::nullopt},
+        {"section table past the end", [](ElfImage& e) { e.Put(0x28, huge, 8); }, std::nullopt},
+        {"entries smaller than an entry", [](ElfImage& e) { e.Put(0x3A, 40, 2); }, std::nullopt},
+        {"names' section out of the table", [](ElfImage& e) { e.Put(0x3E, 3, 2); }, std::nullopt},
+        {"names past the end", [](ElfImage& e) { e.Section(1, 1, huge, 27); }, std::nullopt},
+        {"name past the names", [](ElfImage& e) { e.Section(2, 4000, 0, 5); }, std::nullopt},
+        {"section past the end", [](ElfImage& e) { e.Section(2, 11, 100, huge); }, std::nullopt},
+        {"section ending past the end",
+         [](ElfImage& e) { e.Section(2, 11, e.bytes.size() - 2, 5); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElfImage image;
+        c.change(image);
+        EXPECT_EQ(ElfSectionOf(image.bytes, ".qelmar_version"), c.section);
+        test::WriteBytes(dir + "launcher", image.bytes);
+        EXPECT_EQ(ReadElfSection(dir + "launcher", ".qelmar_version"), c.section);
+    }
 }
 
 }  // namespace
