@@ -20,7 +20,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl curl
   libminizip-dev zlib1g-dev
   xvfb xauth xdotool x11-utils x11-apps openbox trayer imagemagick
-  python3 python3-pil
+  python3 python3-pil python3-gi gir1.2-glib-2.0
   fonts-wqy-microhei fonts-liberation fonts-dejavu-core
   desktop-file-utils gvfs libglib2.0-bin
 )
@@ -32,6 +32,8 @@ if [ "$linux_only" -eq 0 ]; then
     mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
     wine wine64
   )
+  # The Debian package's checker, run by the package test.
+  packages+=(lintian)
 fi
 
 missing=()
