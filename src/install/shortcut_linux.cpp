@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fileutil.h"
+#include "install/install.h"
 #include "install/paths.h"
 #include "install/shortcut.h"
 
@@ -87,7 +88,7 @@ std::vector<std::string> SystemDataFolders() {
 std::optional<std::string> SystemEntryText(const std::string& userMenu) {
     for (const std::string& folder : SystemDataFolders()) {
         const std::string menu = folder + "/applications";
-        if (menu == userMenu) continue;  // the user's own folder named among the system's
+        if (IsSameFile(menu, userMenu)) continue;  // the user's own, named among the system's
         const std::string path = menu + "/" + kSystemEntryName;
         if (!PathExists(path)) continue;
         // The first one found is the one shown, readable or not.

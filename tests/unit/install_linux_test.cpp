@@ -228,8 +228,9 @@ protected:
         test::RemoveTree(system_);
         for (const char* folder : {"/first/applications", "/second/applications"})
             test::MakeFolders(system_ + folder);
-        test::SetEnvVar("XDG_DATA_DIRS", "relative/share:" + system_ + "/first/:" + system_ +
-                                             "/second");
+        // The player's own data folder may be named among the system's: it is no system's.
+        test::SetEnvVar("XDG_DATA_DIRS", "relative/share:" + AppDataFolder() + "/./:" + system_ +
+                                             "/first/:" + system_ + "/second");
         mine_ = ProgramsFolder() + "/qelmar.desktop";
         test::RemoveTree(mine_);
     }
