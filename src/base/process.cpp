@@ -7,8 +7,10 @@ std::string CommandLineAfterProgram(const std::string& line) {
     size_t i = 0;
     for (; i < line.size(); ++i) {
         const char c = line[i];
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && (c == ' ' || c == '\t')) break;
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == ' ' || c == '\t'))
+            break;
     }
     return line.substr(i);
 }

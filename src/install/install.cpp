@@ -100,8 +100,7 @@ bool InstalledCopyIsOutdated(const std::string& installedVersion,
     return CompareVersions(installedVersion, runningVersion) < 0;
 }
 
-bool InstalledCopyIsNewer(const std::string& installedVersion,
-                          const std::string& runningVersion) {
+bool InstalledCopyIsNewer(const std::string& installedVersion, const std::string& runningVersion) {
     return HasVersion(installedVersion) && CompareVersions(installedVersion, runningVersion) > 0;
 }
 

@@ -17,8 +17,7 @@ bool InstalledCopyIsOutdated(const std::string& installedVersion,
 
 // Whether the installed launcher is newer than the running one: it carries a usable
 // version, higher component by component than the running launcher's.
-bool InstalledCopyIsNewer(const std::string& installedVersion,
-                          const std::string& runningVersion);
+bool InstalledCopyIsNewer(const std::string& installedVersion, const std::string& runningVersion);
 
 // Copies `running` over `installed` when the installed copy is outdated and is not the
 // running file itself. True when a copy was made.

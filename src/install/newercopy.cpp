@@ -40,8 +40,7 @@ bool SameStep(const std::string& a, const std::string& b) {
 bool LiesInsideFolder(const std::string& path, const std::string& folder) {
     if (path.empty() || folder.empty()) return false;
     std::vector<std::string> p, f;
-    if (!ResolvedSteps(path, p) || !ResolvedSteps(folder, f) || p.size() <= f.size())
-        return false;
+    if (!ResolvedSteps(path, p) || !ResolvedSteps(folder, f) || p.size() <= f.size()) return false;
     for (size_t i = 0; i < f.size(); ++i)
         if (!SameStep(p[i], f[i])) return false;
     return true;

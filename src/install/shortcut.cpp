@@ -159,14 +159,14 @@ std::optional<std::string> HidingCopy(const std::string& systemEntry) {
     const std::vector<std::string> lines = Lines(systemEntry);
     bool hiddenAlready = false;
     std::vector<bool> drop(lines.size(), false);
-    const bool found = ForEachEntryKey(lines, [&](size_t i, const std::string& key,
-                                                  const std::string& value) {
-        if (key == "NoDisplay" || key == "Hidden") {
-            if (value == "true") hiddenAlready = true;
-            drop[i] = true;
-        }
-        if (key == kHidingMarkKey) drop[i] = true;
-    });
+    const bool found =
+        ForEachEntryKey(lines, [&](size_t i, const std::string& key, const std::string& value) {
+            if (key == "NoDisplay" || key == "Hidden") {
+                if (value == "true") hiddenAlready = true;
+                drop[i] = true;
+            }
+            if (key == kHidingMarkKey) drop[i] = true;
+        });
     if (!found || hiddenAlready) return std::nullopt;
     std::string copy;
     bool marked = false;

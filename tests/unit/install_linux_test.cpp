@@ -169,12 +169,9 @@ TEST(NewerInstalledCopyLinux, WhereALauncherLiesIsWhatTheFileSystemSees) {
         std::string running, dataFolder;
         bool starts;
     } cases[] = {
-        {data + "/res/qelmar", linkedData, false},
-        {data + "/res/qelmar", linkedData + "//", false},
-        {linkedData + "/res/qelmar", data, false},
-        {games + "/in/qelmar", data, false},
-        {data + "/out/qelmar", data, true},
-        {linkedData + "/out/qelmar", linkedData, true},
+        {data + "/res/qelmar", linkedData, false}, {data + "/res/qelmar", linkedData + "//", false},
+        {linkedData + "/res/qelmar", data, false}, {games + "/in/qelmar", data, false},
+        {data + "/out/qelmar", data, true},        {linkedData + "/out/qelmar", linkedData, true},
         {games + "/qelmar", linkedData, true},
     };
     for (const auto& c : cases)

@@ -143,8 +143,7 @@ TEST(NewerInstalledCopy, OnlyANewerCopyAndOnlyFromOutsideTheDataFolder) {
     const std::string outside = AppDataFolder() + kSep + "下载 目录" + kSep + "qelmar" + kExe;
     const std::string below = data + kSep + "res" + kSep + "qelmar" + kExe;
     // Looks inside as text, lies beside the data folder.
-    const std::string climbed =
-        data + kSep + ".." + kSep + "下载" + kSep + "qelmar" + kExe;
+    const std::string climbed = data + kSep + ".." + kSep + "下载" + kSep + "qelmar" + kExe;
     const std::string doubled = data + kSep + kSep + "res" + kSep + "qelmar" + kExe;
     const struct {
         std::string running;  // where the running launcher lies
@@ -152,17 +151,11 @@ TEST(NewerInstalledCopy, OnlyANewerCopyAndOnlyFromOutsideTheDataFolder) {
         std::string installedFrom;  // "" = no installed launcher
         bool starts;
     } cases[] = {
-        {outside, v1, v2, true},
-        {outside, v1, v10, true},  // 1.0.0.10 > 1.0.0.0
-        {outside, v10, v2, true},
-        {outside, v2, v10, false},  // older
-        {outside, v1, same, false},  // equal
-        {outside, v1, "", false},
-        {outside, v1, plain, false},
-        {outside, plain, v1, true},
-        {climbed, v1, v2, true},
-        {below, v1, v2, false},
-        {doubled, v1, v2, false},
+        {outside, v1, v2, true},    {outside, v1, v10, true},   // 1.0.0.10 > 1.0.0.0
+        {outside, v10, v2, true},   {outside, v2, v10, false},  // older
+        {outside, v1, same, false},                             // equal
+        {outside, v1, "", false},   {outside, v1, plain, false}, {outside, plain, v1, true},
+        {climbed, v1, v2, true},    {below, v1, v2, false},      {doubled, v1, v2, false},
     };
     for (const auto& c : cases) {
         ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(true));
@@ -201,8 +194,7 @@ TEST(NewerInstalledCopy, TheRestOfAWindowsCommandLineStaysAsItIs) {
         {"qelmar.exe ", " "},
         {R"("C:\下载\qelmar.exe" 游戏)", " 游戏"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CommandLineAfterProgram(c.line), c.rest) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(CommandLineAfterProgram(c.line), c.rest) << c.line;
 }
 
 TEST(DesktopEntry, AHidingCopyKeepsTheSystemEntryAndHidesIt) {
@@ -216,8 +208,9 @@ TEST(DesktopEntry, AHidingCopyKeepsTheSystemEntryAndHidesIt) {
          "[Desktop Entry]\n" + hide + "Type=Application\nName=Qelmar\nExec=/usr/games/qelmar\n"},
         // Comments before the group, other groups after it, no final new line.
         {"# packaged\n[Desktop Entry]\nName=Q\n[Desktop Action x]\nNoDisplay=true\nName=X",
-         "# packaged\n[Desktop Entry]\n" + hide + "Name=Q\n[Desktop Action x]\nNoDisplay=true\n"
-                                                  "Name=X\n"},
+         "# packaged\n[Desktop Entry]\n" + hide +
+             "Name=Q\n[Desktop Action x]\nNoDisplay=true\n"
+             "Name=X\n"},
         // A NoDisplay or Hidden that is false, and an old mark, give way to the copy's.
         {"[Desktop Entry]\nNoDisplay=false\nName=Q\nHidden = false\n" + mark,
          "[Desktop Entry]\n" + hide + "Name=Q\n"},
