@@ -23,11 +23,17 @@ else()
   set(QELMAR_OWN_VERSION_BLOCK ${QELMAR_GEN_DIR}/version_block.cpp)
 endif()
 
+# Version blocks of other versions than the launcher's own.
+foreach(version 2.0.0.0 1.0.0.10 0.9.0.0)
+  string(REPLACE "." "_" tag ${version})
+  qelmar_install_version_block(${version} QELMAR_VERSION_BLOCK_${tag})
+endforeach()
+
 # Do-nothing programs of a given version, for the version rule of the installed copy.
 set(QELMAR_INSTALL_TEST_TARGETS)
 foreach(version 2.0.0.0 1.0.0.10)
   string(REPLACE "." "_" tag ${version})
-  qelmar_install_version_block(${version} block)
+  set(block ${QELMAR_VERSION_BLOCK_${tag}})
   add_executable(fixture_install_v${tag} tests/fixtures/fixture_main.cpp ${block})
   list(APPEND QELMAR_INSTALL_TEST_TARGETS fixture_install_v${tag})
 
@@ -48,6 +54,22 @@ add_executable(fixture_install_helper tests/fixtures/install_helper.cpp
                ${QELMAR_OWN_VERSION_BLOCK})
 target_compile_options(fixture_install_helper PRIVATE ${QELMAR_WARNINGS})
 list(APPEND QELMAR_INSTALL_TEST_TARGETS fixture_install_helper)
+
+# The stand-in launcher as a newer and an older installed copy, for a launcher started
+# from elsewhere: the newer one must run in its place, with the same arguments.
+foreach(version 2.0.0.0 0.9.0.0)
+  string(REPLACE "." "_" tag ${version})
+  add_executable(fixture_install_helper_v${tag} tests/fixtures/install_helper.cpp
+                 ${QELMAR_VERSION_BLOCK_${tag}})
+  target_compile_options(fixture_install_helper_v${tag} PRIVATE ${QELMAR_WARNINGS})
+  list(APPEND QELMAR_INSTALL_TEST_TARGETS fixture_install_helper_v${tag})
+endforeach()
+
+# Starts the program QELMAR_TEST_START names with its own arguments.
+add_executable(fixture_own_arguments tests/fixtures/own_arguments.cpp)
+target_compile_options(fixture_own_arguments PRIVATE ${QELMAR_WARNINGS})
+target_link_libraries(fixture_own_arguments PRIVATE qelmar_core)
+list(APPEND QELMAR_INSTALL_TEST_TARGETS fixture_own_arguments)
 
 add_dependencies(core_tests ${QELMAR_INSTALL_TEST_TARGETS})
 

@@ -20,7 +20,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl curl
   libminizip-dev zlib1g-dev
   xvfb xauth xdotool x11-utils x11-apps openbox trayer xsettingsd imagemagick
-  python3 python3-pil
+  python3 python3-pil python3-gi gir1.2-glib-2.0
   fonts-wqy-microhei fonts-liberation fonts-dejavu-core
   desktop-file-utils gvfs libglib2.0-bin
 )
@@ -34,6 +34,8 @@ if [ "$linux_only" -eq 0 ]; then
   )
   # The parsers' fuzzing: clang and its libFuzzer and sanitizer runtimes.
   packages+=(clang libclang-rt-dev)
+  # The Debian package's checker, run by the package test.
+  packages+=(lintian)
 fi
 
 missing=()

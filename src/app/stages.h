@@ -3,6 +3,7 @@
 
 #include "app/startmode.h"
 #include "gamewindow/gamewindow.h"
+#include "install/newercopy.h"
 #include "install/uninstall.h"
 #include "update/handover.h"
 
@@ -14,6 +15,7 @@ public:
     void StartUninstall() override { qelmar::StartUninstall(); }
     void FinishUninstall(const std::string& line) override { qelmar::FinishUninstall(line); }
     void RunGameWindow() override { qelmar::RunGameWindow(); }
+    bool StartNewerInstalledCopy() override { return qelmar::StartNewerInstalledCopy(); }
 };
 
 }  // namespace qelmar

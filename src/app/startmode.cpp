@@ -26,6 +26,7 @@ void RunStartMode(const std::string& commandLine, StartStages& stages) {
             stages.FinishUninstall(commandLine);
             break;
         case StartMode::Normal:
+            if (stages.StartNewerInstalledCopy()) break;
             stages.RunGameWindow();
             break;
     }

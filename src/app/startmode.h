@@ -24,10 +24,14 @@ public:
     virtual void StartUninstall() = 0;
     virtual void FinishUninstall(const std::string& commandLine) = 0;
     virtual void RunGameWindow() = 0;
+    // A launcher started from outside the data folder whose installed copy is newer starts
+    // that copy with the same arguments; true when it did (this process then ends).
+    virtual bool StartNewerInstalledCopy() = 0;
 };
 
-// Runs the process's mode. A hand-over that returns (nothing to do, or the copy failed)
-// goes on as a normal start.
+// Runs the process's mode. A normal start first lets a newer installed launcher run in its
+// place. A hand-over that returns (nothing to do, or the copy failed) goes on with the
+// game window.
 void RunStartMode(const std::string& commandLine, StartStages& stages);
 
 }  // namespace qelmar

@@ -21,4 +21,14 @@ std::string RunningProgramPath();
 // Returns false when the process could not be started.
 bool StartProcess(const std::string& program, const std::vector<std::string>& words);
 
+// Starts `program` with this process's own arguments and does not wait for it: on Linux
+// the same argv[1..], word for word; on Windows the whole command line with only its
+// program part replaced by `program`, quoted. False when it could not be started.
+bool StartProcessWithOwnArguments(const std::string& program);
+
+// What follows the program part of a Windows command line, as the C runtime splits it off:
+// the program part runs to the first blank or tab outside double quotes. The rest is kept
+// exactly, its leading blank included.
+std::string CommandLineAfterProgram(const std::string& line);
+
 }  // namespace qelmar

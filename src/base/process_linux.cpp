@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include "base/process.h"
 
@@ -43,6 +45,24 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& wo
     argv.push_back(nullptr);
     pid_t pid = 0;
     return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+bool StartProcessWithOwnArguments(const std::string& program) {
+    // The kernel keeps the arguments the process was started with, each ended by a NUL.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    if (!in) return false;
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t stop = all.find('\0', at);
+        if (stop == std::string::npos) stop = all.size();
+        words.push_back(all.substr(at, stop - at));
+        at = stop + 1;
+    }
+    if (words.empty()) return false;  // not even the program's own name
+    words.erase(words.begin());
+    return StartProcess(program, words);
 }
 
 }  // namespace qelmar

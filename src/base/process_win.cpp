@@ -47,4 +47,9 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& wo
     return true;
 }
 
+bool StartProcessWithOwnArguments(const std::string& program) {
+    const std::string rest = CommandLineAfterProgram(Narrow(GetCommandLineW()));
+    return StartProcess(program, {"\"" + program + "\"" + rest});
+}
+
 }  // namespace qelmar

@@ -39,6 +39,18 @@ std::vector<unsigned long> VersionNumbers(const std::string& text) {
     return numbers;
 }
 
+// Below 0, 0 or above 0 as `a` is lower than, the same as or higher than `b`.
+int CompareVersions(const std::string& a, const std::string& b) {
+    const std::vector<unsigned long> x = VersionNumbers(a);
+    const std::vector<unsigned long> y = VersionNumbers(b);
+    for (size_t i = 0; i < x.size() || i < y.size(); ++i) {
+        const unsigned long m = i < x.size() ? x[i] : 0;
+        const unsigned long n = i < y.size() ? y[i] : 0;
+        if (m != n) return m < n ? -1 : 1;
+    }
+    return 0;
+}
+
 bool HasVersion(const std::string& text) {
     if (text.empty() || text == kNoVersionText) return false;
     for (unsigned long n : VersionNumbers(text))
@@ -68,7 +80,9 @@ void WriteShortcuts(const std::string& installed) {
     const std::string group = StartMenuGroupFolder();
     if (!FolderExists(group)) CreateFolder(group);
     const std::string ext = kShortcutExtension;
-    CreateShortcut(installed, "1", group, LoadText(kTextGameTitle) + ext, false);
+    // With the game entry in the menu, a system-wide launcher's entry would be a second one.
+    if (CreateShortcut(installed, "1", group, LoadText(kTextGameTitle) + ext, false))
+        HideSystemMenuEntry();
     CreateShortcut(installed, "-u", group, LoadText(kTextUninstallName) + ext, true);
 }
 
@@ -83,14 +97,11 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 bool InstalledCopyIsOutdated(const std::string& installedVersion,
                              const std::string& runningVersion) {
     if (!HasVersion(installedVersion)) return true;
-    std::vector<unsigned long> installed = VersionNumbers(installedVersion);
-    std::vector<unsigned long> running = VersionNumbers(runningVersion);
-    for (size_t i = 0; i < installed.size() || i < running.size(); ++i) {
-        unsigned long a = i < installed.size() ? installed[i] : 0;
-        unsigned long b = i < running.size() ? running[i] : 0;
-        if (a != b) return a < b;
-    }
-    return false;
+    return CompareVersions(installedVersion, runningVersion) < 0;
+}
+
+bool InstalledCopyIsNewer(const std::string& installedVersion, const std::string& runningVersion) {
+    return HasVersion(installedVersion) && CompareVersions(installedVersion, runningVersion) > 0;
 }
 
 bool CopyFileAtomically(const std::string& from, const std::string& to) {

@@ -15,6 +15,10 @@ void InstallLauncher();
 bool InstalledCopyIsOutdated(const std::string& installedVersion,
                              const std::string& runningVersion);
 
+// Whether the installed launcher is newer than the running one: it carries a usable
+// version, higher component by component than the running launcher's.
+bool InstalledCopyIsNewer(const std::string& installedVersion, const std::string& runningVersion);
+
 // Copies `running` over `installed` when the installed copy is outdated and is not the
 // running file itself. True when a copy was made.
 bool RefreshInstalledCopy(const std::string& running, const std::string& installed);

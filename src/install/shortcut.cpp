@@ -99,6 +99,97 @@ std::string Text(const std::string& name, const std::string& target,
     return text;
 }
 
+const char kHidingMarkKey[] = "X-Qelmar-Hides-System-Entry";
+
+namespace {
+
+const char kEntryGroup[] = "[Desktop Entry]";
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A line's key (blanks around it dropped) and value; false for group lines, comments and
+// lines without '='.
+bool KeyValue(const std::string& line, std::string& key, std::string& value) {
+    const std::string trimmed = Trimmed(line);
+    if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == '[') return false;
+    const size_t eq = trimmed.find('=');
+    if (eq == std::string::npos) return false;
+    key = Trimmed(trimmed.substr(0, eq));
+    value = Trimmed(trimmed.substr(eq + 1));
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t stop = text.find('\n', at);
+        if (stop == std::string::npos) stop = text.size();
+        lines.push_back(text.substr(at, stop - at));
+        at = stop + 1;
+    }
+    return lines;
+}
+
+// Calls `each` with the key and value of every entry line of the [Desktop Entry] group;
+// false when the text has no such group.
+template <typename Each>
+bool ForEachEntryKey(const std::vector<std::string>& lines, Each each) {
+    bool found = false, inside = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string trimmed = Trimmed(lines[i]);
+        if (!trimmed.empty() && trimmed[0] == '[') {
+            inside = !found && trimmed == kEntryGroup;
+            found = found || inside;
+            continue;
+        }
+        std::string key, value;
+        if (inside && KeyValue(lines[i], key, value)) each(i, key, value);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::string> HidingCopy(const std::string& systemEntry) {
+    const std::vector<std::string> lines = Lines(systemEntry);
+    bool hiddenAlready = false;
+    std::vector<bool> drop(lines.size(), false);
+    const bool found =
+        ForEachEntryKey(lines, [&](size_t i, const std::string& key, const std::string& value) {
+            if (key == "NoDisplay" || key == "Hidden") {
+                if (value == "true") hiddenAlready = true;
+                drop[i] = true;
+            }
+            if (key == kHidingMarkKey) drop[i] = true;
+        });
+    if (!found || hiddenAlready) return std::nullopt;
+    std::string copy;
+    bool marked = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (drop[i]) continue;
+        copy += lines[i] + "\n";
+        if (!marked && Trimmed(lines[i]) == kEntryGroup) {
+            copy += "NoDisplay=true\n";
+            copy += std::string(kHidingMarkKey) + "=true\n";
+            marked = true;
+        }
+    }
+    return copy;
+}
+
+bool IsHidingCopy(const std::string& text) {
+    bool marked = false;
+    ForEachEntryKey(Lines(text), [&](size_t, const std::string& key, const std::string& value) {
+        if (key == kHidingMarkKey && value == "true") marked = true;
+    });
+    return marked;
+}
+
 std::string NameOfLink(const std::string& linkName) {
     const std::string ext = kShortcutExtension;
     if (linkName.size() > ext.size() &&

@@ -1,6 +1,7 @@
 // Shortcuts to the installed launcher: shell links on Windows, desktop entries on Linux.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,20 @@ namespace qelmar {
 // existing file of that name in one step. True when the shortcut was saved.
 bool CreateShortcut(const std::string& target, const std::string& arguments,
                     const std::string& folder, const std::string& linkName, bool withIcon);
+
+// A launcher installed for the whole system (the Debian package's, with its menu entry
+// qelmar.desktop) would stand in the menu beside the per-user game entry. While the
+// per-user installation lasts, its game entry is the one shown: it starts the launcher the
+// self-update keeps current, and the uninstall entry beside it removes it. So the install
+// step hides the system entry from this user's menu, the way a menu editor does, by a copy
+// of it in the user's menu folder marked NoDisplay; the copy keeps the system entry's
+// Exec, so a start by its name (a pinned favourite) still reaches the launcher. A file of
+// that name the player made is left alone. Nothing on an edition without such entries.
+void HideSystemMenuEntry();
+
+// Undoes HideSystemMenuEntry (the uninstall): the user's hiding copy goes, the player's
+// own file of that name stays.
+void ShowSystemMenuEntry();
 
 // The icon file of a shortcut made with `withIcon`.
 std::string ShortcutIconPath(const std::string& target);
@@ -41,6 +56,18 @@ std::string Text(const std::string& name, const std::string& target,
 
 // The shown name of a shortcut file: its file name without the edition's extension.
 std::string NameOfLink(const std::string& linkName);
+
+// The key that marks a hiding copy as the launcher's own.
+extern const char kHidingMarkKey[];
+
+// The user's copy of the system entry `systemEntry` that hides it from the menu: the same
+// text with "NoDisplay=true" and the launcher's mark at the start of its [Desktop Entry]
+// group (a NoDisplay or mark there before is dropped). Nothing when the text has no such
+// group, or when the entry is not shown anyway (NoDisplay or Hidden true).
+std::optional<std::string> HidingCopy(const std::string& systemEntry);
+
+// Whether a menu entry text is a hiding copy the launcher wrote.
+bool IsHidingCopy(const std::string& text);
 
 }  // namespace desktopentry
 

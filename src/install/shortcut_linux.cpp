@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "base/fileutil.h"
+#include "install/install.h"
+#include "install/paths.h"
 #include "install/shortcut.h"
 
 namespace qelmar {
@@ -57,7 +61,76 @@ void MarkTrusted(const std::string& path) {
     g_object_unref(file);
 }
 
+// The desktop-file id of the system-wide launcher's menu entry (the Debian package's).
+const char kSystemEntryName[] = "qelmar.desktop";
+constexpr std::size_t kEntryMaxBytes = 64 * 1024;
+
+// The folders whose applications/ subfolders hold the system's menu entries, in the
+// order the menu looks in them ($XDG_DATA_DIRS, by default /usr/local/share and
+// /usr/share); only absolute ones count.
+std::vector<std::string> SystemDataFolders() {
+    const char* value = std::getenv("XDG_DATA_DIRS");
+    const std::string dirs = value && *value ? value : "/usr/local/share/:/usr/share/";
+    std::vector<std::string> folders;
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t stop = dirs.find(':', at);
+        if (stop == std::string::npos) stop = dirs.size();
+        std::string folder = dirs.substr(at, stop - at);
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+        at = stop + 1;
+    }
+    return folders;
+}
+
+// The system entry the menu shows under the launcher's id: the first one found.
+std::optional<std::string> SystemEntryText(const std::string& userMenu) {
+    for (const std::string& folder : SystemDataFolders()) {
+        const std::string menu = folder + "/applications";
+        if (IsSameFile(menu, userMenu)) continue;  // the user's own, named among the system's
+        const std::string path = menu + "/" + kSystemEntryName;
+        if (!PathExists(path)) continue;
+        // The first one found is the one shown, readable or not.
+        return ReadFileBytes(path, kEntryMaxBytes);
+    }
+    return std::nullopt;
+}
+
+bool IsOwnHidingCopy(const std::string& path) {
+    const std::optional<std::string> text = ReadFileBytes(path, kEntryMaxBytes);
+    return text && desktopentry::IsHidingCopy(*text);
+}
+
 }  // namespace
+
+void HideSystemMenuEntry() {
+    const std::string menu = ProgramsFolder();
+    if (menu.empty()) return;
+    const std::string mine = menu + "/" + kSystemEntryName;
+    const bool present = PathExists(mine);
+    // Anything there that is not the launcher's own copy is the player's.
+    if (present && !IsOwnHidingCopy(mine)) return;
+    const std::optional<std::string> system = SystemEntryText(menu);
+    const std::optional<std::string> copy =
+        system ? desktopentry::HidingCopy(*system) : std::nullopt;
+    if (!copy) {
+        // No system entry to hide (the package is gone, or hides it itself): no copy.
+        if (present) RemoveFile(mine);
+        return;
+    }
+    if (present && ReadFileBytes(mine, kEntryMaxBytes) == copy) return;
+    if (!WriteFileAtomically(mine, *copy))
+        std::fprintf(stderr, "qelmar: menu entry %s not written: %s\n", mine.c_str(),
+                     std::strerror(errno));
+}
+
+void ShowSystemMenuEntry() {
+    const std::string menu = ProgramsFolder();
+    if (menu.empty()) return;
+    const std::string mine = menu + "/" + kSystemEntryName;
+    if (PathExists(mine) && IsOwnHidingCopy(mine)) RemoveFile(mine);
+}
 
 bool CreateShortcut(const std::string& target, const std::string& arguments,
                     const std::string& folder, const std::string& linkName, bool withIcon) {

@@ -64,4 +64,8 @@ bool CreateShortcut(const std::string& target, const std::string& arguments,
     return true;
 }
 
+// Windows has no system-wide copy of the launcher with a Start-menu entry of its own.
+void HideSystemMenuEntry() {}
+void ShowSystemMenuEntry() {}
+
 }  // namespace qelmar

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "install/install.h"
 #include "install/paths.h"
+#include "install/shortcut.h"
 #include "install/texts.h"
 #include "update/fileinfo.h"
 #include "widgets/messagebox.h"
@@ -129,6 +130,7 @@ void FinishUninstall(const std::string& commandLine) {
     if (haveMenu) {
         DeleteIfPresent(UninstallShortcutPath());
         DeleteIfPresent(GameShortcutPath());
+        ShowSystemMenuEntry();
     }
 
     RemoveLauncherAndRes(UninstallLauncherPath(commandLine));

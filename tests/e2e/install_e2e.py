@@ -28,6 +28,7 @@ DISPLAY = ""
 WAIT = 60  # seconds: the most any step may take before the test gives up on it
 
 GAME = "Qelmar"
+LAUNCHER_TITLE = "Qelmar极速登录器"
 DESKTOP_ENTRY = "Brisel《Qelmar》.desktop"
 GAME_ENTRY = "Qelmar.desktop"
 UNINSTALL_ENTRY = "卸载-Qelmar.desktop"
@@ -349,6 +350,138 @@ class InstallTest(unittest.TestCase):
         inode = os.stat(h.installed).st_ino
         h.run([h.installed])
         self.assertEqual(os.stat(h.installed).st_ino, inode)
+
+
+class StartFromElsewhereTest(unittest.TestCase):
+    """A launcher started from outside the data folder (a package's copy, a download):
+    a newer installed launcher runs in its place, with the same arguments."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="qelmar-e2e-")
+        self.h = Home(self.root)
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.addCleanup(self.h.clean_up)
+        self.record = os.path.join(self.root, "record.txt")
+        self.h.env["QELMAR_TEST_RECORD"] = self.record
+        self.launcher = self.h.put_launcher_elsewhere("qelmar")
+
+    def install(self, program, mode=0o755):
+        """Puts a stand-in launcher (it records its arguments when started) where the
+        installed launcher lives."""
+        os.makedirs(self.h.data, exist_ok=True)
+        shutil.copy2(os.path.join(BIN, program), self.h.installed)
+        os.chmod(self.h.installed, mode)
+        return read(self.h.installed, "rb")
+
+    def test_a_newer_installed_launcher_runs_instead(self):
+        h = self.h
+        self.install("fixture_install_helper_v2_0_0_0")
+        before = h.snapshot()
+        for args in (["1"], [], ["1", "two  words", "游戏", "", "$HOME"]):
+            if os.path.exists(self.record):
+                os.remove(self.record)
+            proc = h.start([self.launcher] + args)
+            # The launcher from elsewhere steps aside at once, showing nothing.
+            self.assertEqual(proc.wait(timeout=WAIT), 0, args)
+            wait_for("the installed launcher's record", lambda: os.path.exists(self.record))
+            self.assertEqual(read(self.record), "\n".join([h.installed] + args) + "\n")
+            self.assertIsNone(find_window(LAUNCHER_TITLE))
+            self.assertEqual(read(proc.log + ".err", "rb"), b"")
+        # It installed nothing either: no shortcuts, no first-run files.
+        self.assertEqual(h.snapshot(), before)
+
+    def check_launcher_carries_on(self, proc):
+        """The launcher goes on as ever: it shows its login window and installs itself."""
+        h = self.h
+        wait_for("the login window", lambda: find_window(LAUNCHER_TITLE))
+        wait_for("the game entry", lambda: os.path.exists(os.path.join(h.group, GAME_ENTRY)))
+        self.assertIsNone(proc.poll())
+        self.assertFalse(os.path.exists(self.record))
+
+    def test_an_older_or_equal_installed_launcher_leaves_the_start_alone(self):
+        h = self.h
+        for program, replaced in (("fixture_install_helper_v0_9_0_0", True),
+                                  ("fixture_install_helper", False)):  # 1.0.0.0 as well
+            with self.subTest(program):
+                installed = self.install(program)
+                proc = h.start([self.launcher, "1"])
+                self.check_launcher_carries_on(proc)
+                if replaced:
+                    wait_for("the installed launcher replaced",
+                             lambda: read(h.installed, "rb") == read(self.launcher, "rb"))
+                else:
+                    self.assertEqual(read(h.installed, "rb"), installed)
+                kill_groups([proc])
+                h.procs.remove(proc)
+
+    def test_a_newer_launcher_that_cannot_start_leaves_the_start_alone(self):
+        h = self.h
+        installed = self.install("fixture_install_helper_v2_0_0_0", mode=0o644)
+        proc = h.start([self.launcher, "1"])
+        self.check_launcher_carries_on(proc)
+        self.assertIn("could not start the newer installed launcher " + h.installed,
+                      read(proc.log + ".err", "rb").decode())
+        # Newer stays installed: the launcher does not replace it with its older self.
+        self.assertEqual(read(h.installed, "rb"), installed)
+
+
+# What a desktop's menu shows of the launcher, as GLib reads the menu folders: the id,
+# name and command of each entry that is shown.
+MENU_PROBE = """
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio
+for app in Gio.AppInfo.get_all():
+    if app.should_show() and "qelmar" in app.get_id().lower():
+        print("%s|%s|%s" % (app.get_id(), app.get_name(), app.get_commandline()))
+"""
+
+
+class SystemMenuEntryTest(unittest.TestCase):
+    """The launcher installed for the whole system (the Debian package) has a menu entry
+    of its own; once the player's installation is there, the menu shows its entries only,
+    and after the uninstall the system's entry again."""
+
+    def menu(self):
+        out = subprocess.run(["/usr/bin/python3", "-c", MENU_PROBE], env=self.h.env,
+                             capture_output=True, text=True, check=True).stdout
+        return sorted(out.splitlines())
+
+    def test_one_game_entry_in_the_menu(self):
+        root = tempfile.mkdtemp(prefix="qelmar-e2e-")
+        self.addCleanup(shutil.rmtree, root, True)
+        h = self.h = Home(root)
+        self.addCleanup(h.clean_up)
+        system = os.path.join(root, "usr")
+        launcher = os.path.join(system, "games", "qelmar")
+        os.makedirs(os.path.dirname(launcher))
+        shutil.copy2(os.path.join(BIN, "qelmar"), launcher)
+        entry = os.path.join(system, "share", "applications", "qelmar.desktop")
+        write(entry, "[Desktop Entry]\nType=Application\nName=%s\nExec=%s\nIcon=qelmar\n"
+                     "Terminal=false\nCategories=Game;\n" % (LAUNCHER_TITLE, launcher))
+        h.env["XDG_DATA_DIRS"] = os.path.join(system, "share") + ":/usr/share"
+        system_entry = "qelmar.desktop|%s|%s" % (LAUNCHER_TITLE, launcher)
+        self.assertEqual(self.menu(), [system_entry])
+
+        # The player starts the game from the menu the first time.
+        gio = h.start(["gio", "launch", entry])
+        wait_for("the installed launcher", lambda: os.path.isfile(h.installed)
+                 and os.path.getsize(h.installed) == os.path.getsize(launcher))
+        wait_for("the game entry", lambda: os.path.exists(os.path.join(h.group, GAME_ENTRY)))
+        gio.wait(timeout=WAIT)
+        installed = '"%s"' % h.installed
+        self.assertEqual(self.menu(), sorted([
+            "Brisel-Qelmar-Qelmar.desktop|%s|%s 1" % (GAME, installed),
+            "Brisel-Qelmar-卸载-Qelmar.desktop|卸载-Qelmar|%s -u" % installed]))
+
+        # The uninstall gives the system's entry back.
+        proc = h.start([h.installed, "-u"])
+        answer_question(ANSWER_OK)
+        proc.wait(timeout=WAIT)
+        wait_for("the launcher removed", lambda: not os.path.exists(h.installed)
+                 and not os.path.exists(h.group))
+        self.assertEqual(self.menu(), [system_entry])
+        self.assertEqual(tree(h.menu), set())
 
 
 class UninstallTest(unittest.TestCase):

@@ -171,6 +171,27 @@ class WineInstallTest(unittest.TestCase):
                      "Brisel/"):
             self.assertIn(name, trashed)
 
+    def test_4_a_newer_installed_launcher_runs_instead(self):
+        """A launcher started from elsewhere (a download) whose installed copy is newer
+        starts that copy with the rest of its command line as it is, and ends."""
+        p = self.p
+        os.makedirs(p.data, exist_ok=True)
+        shutil.copy2(os.path.join(BIN, "fixture_install_helper_v2_0_0_0.exe"), p.installed)
+        record = os.path.join(p.prefix, "drive_c", "record.txt")
+        p.env["QELMAR_TEST_RECORD"] = "C:\\record.txt"
+        try:
+            proc = p.start(["C:\\games 下载\\qelmar.exe", "1", "two  words", "x"])
+            self.assertEqual(proc.wait(timeout=WAIT), 0)
+            wait_for("the installed launcher's record", lambda: os.path.exists(record))
+            p.wait_idle()
+        finally:
+            del p.env["QELMAR_TEST_RECORD"]
+        self.assertEqual(read(record).splitlines(),
+                         [p.installed_win, "1", "two  words", "x"])
+        # It made no installation of its own.
+        self.assertFalse(os.path.exists(p.res))
+        self.assertFalse(os.path.exists(p.group))
+
 
 def main():
     global BIN

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "install/install.h"
+#include "install/newercopy.h"
+#include "install/paths.h"
 #include "install/shortcut.h"
 #include "install/uninstall.h"
 #include "install_test_support.h"
@@ -142,6 +145,192 @@ TEST(DesktopEntryLinux, TheDesktopFolderComesFromUserDirs) {
     EXPECT_TRUE(FileExists(home + "/桌面/Brisel《Qelmar》.desktop"));
     test::RemoveTree(config + "/user-dirs.dirs");
     test::RemoveTree(home + "/桌面");
+}
+
+// Links decide where a launcher lies: the data folder reached through a link is still the
+// data folder, and a link inside it that points out leads outside.
+TEST(NewerInstalledCopyLinux, WhereALauncherLiesIsWhatTheFileSystemSees) {
+    namespace fs = std::filesystem;
+    ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(true));
+    const std::string data = DataFolderPath();
+    const std::string games = AppDataFolder() + "/games";
+    test::RemoveTree(games);
+    test::MakeFolders(games);
+    const std::string linkedData = AppDataFolder() + "/linked somu";
+    test::RemoveTree(linkedData);
+    fs::create_directory_symlink(data, linkedData);
+    fs::create_directory_symlink(games, data + "/out");
+    fs::create_directory_symlink(data + "/res", games + "/in");
+    test::CopyProgram(test::Bin("fixture_install_v2_0_0_0"), data + "/qelmar");
+    for (const std::string& at : {data + "/res/qelmar", games + "/qelmar"})
+        test::CopyProgram(test::Bin("qelmar"), at);
+
+    const struct {
+        std::string running, dataFolder;
+        bool starts;
+    } cases[] = {
+        {data + "/res/qelmar", linkedData, false}, {data + "/res/qelmar", linkedData + "//", false},
+        {linkedData + "/res/qelmar", data, false}, {games + "/in/qelmar", data, false},
+        {data + "/out/qelmar", data, true},        {linkedData + "/out/qelmar", linkedData, true},
+        {games + "/qelmar", linkedData, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShouldStartInstalledCopy(c.running, c.dataFolder, data + "/qelmar"), c.starts)
+            << c.running << " in " << c.dataFolder;
+    // Through the link, the installed launcher is still itself.
+    EXPECT_FALSE(ShouldStartInstalledCopy(linkedData + "/qelmar", data, data + "/qelmar"));
+    test::RemoveTree(linkedData);
+    test::RemoveTree(games);
+}
+
+// The arguments a launcher hands on are its own, word for word.
+TEST(NewerInstalledCopyLinux, TheStartedCopyGetsTheSameArguments) {
+    ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(false));
+    const std::string record = DataFolderPath() + "/record.txt";
+    const std::string recorder = DataFolderPath() + "/recorder";
+    test::CopyProgram(test::Bin("fixture_install_helper"), recorder);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"1"},
+        {"1", "two  words", "游戏", "", "-u"},
+        {"*", "$HOME", "'quoted'", "a\"b", " "},
+    };
+    test::SetEnvVar("QELMAR_TEST_RECORD", record);
+    test::SetEnvVar("QELMAR_TEST_START", recorder);
+    for (const auto& words : cases) {
+        test::RemoveTree(record);
+        std::string expected = recorder + "\n";
+        for (const std::string& w : words) expected += w + "\n";
+        ASSERT_TRUE(StartProcess(test::Bin("fixture_own_arguments"), words));
+        for (int i = 0; i < 200 && !FileExists(record); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(test::ReadBytes(record), expected);
+    }
+    test::UnsetEnvVar("QELMAR_TEST_RECORD");
+    test::UnsetEnvVar("QELMAR_TEST_START");
+    // A program that cannot be started says so.
+    EXPECT_FALSE(StartProcessWithOwnArguments(DataFolderPath() + "/missing"));
+    EXPECT_FALSE(StartProcessWithOwnArguments(DataFolderPath() + "/record.txt"));
+}
+
+// A system-wide launcher's menu entry (the Debian package's) is hidden from the player's
+// menu while the per-user installation lasts, and shown again by the uninstall.
+class SystemMenuEntryLinux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(test::ResetInstallPlaces());
+        const char* dirs = std::getenv("XDG_DATA_DIRS");
+        if (dirs) savedDirs_ = dirs;
+        system_ = std::string(std::getenv("HOME")) + "/system share";
+        test::RemoveTree(system_);
+        for (const char* folder : {"/first/applications", "/second/applications"})
+            test::MakeFolders(system_ + folder);
+        // The player's own data folder may be named among the system's: it is no system's.
+        test::SetEnvVar("XDG_DATA_DIRS", "relative/share:" + AppDataFolder() + "/./:" + system_ +
+                                             "/first/:" + system_ + "/second");
+        mine_ = ProgramsFolder() + "/qelmar.desktop";
+        test::RemoveTree(mine_);
+    }
+    void TearDown() override {
+        if (savedDirs_)
+            test::SetEnvVar("XDG_DATA_DIRS", *savedDirs_);
+        else
+            test::UnsetEnvVar("XDG_DATA_DIRS");
+        test::RemoveTree(system_);
+        test::RemoveTree(mine_);
+    }
+    std::string SystemEntry(const char* folder) {
+        return system_ + "/" + folder + "/applications/qelmar.desktop";
+    }
+    std::optional<std::string> savedDirs_;
+    std::string system_, mine_;
+};
+
+// The system's launcher stands in as a program GLib can find.
+std::string SystemLauncher() { return test::Bin("fixture_install_helper"); }
+
+std::string PackageEntry() {
+    return "[Desktop Entry]\nType=Application\nName=Qelmar极速登录器\nExec=" +
+           desktopentry::EscapeValue(desktopentry::ExecLine(SystemLauncher(), {})) +
+           "\nIcon=qelmar\nCategories=Game;\n";
+}
+
+TEST_F(SystemMenuEntryLinux, HiddenWhileThePlayersInstallationLasts) {
+    test::WriteBytes(SystemEntry("second"), PackageEntry());
+    InstallLauncher();
+    const std::string copy = test::ReadBytes(mine_);
+    EXPECT_EQ(copy, *desktopentry::HidingCopy(PackageEntry()));
+    const std::string command = "desktop-file-validate '" + mine_ + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(mine_.c_str());
+    ASSERT_NE(app, nullptr);
+    EXPECT_FALSE(g_app_info_should_show(G_APP_INFO(app)));
+    // It starts what the system entry starts.
+    EXPECT_EQ(std::string(g_app_info_get_commandline(G_APP_INFO(app))),
+              desktopentry::ExecLine(SystemLauncher(), {}));
+    g_object_unref(app);
+
+    // The first folder that has the entry is the one the menu shows.
+    const std::string other = PackageEntry() + "Comment=from the first\n";
+    test::WriteBytes(SystemEntry("first"), other);
+    InstallLauncher();
+    EXPECT_EQ(test::ReadBytes(mine_), *desktopentry::HidingCopy(other));
+
+    // The uninstall shows it again; the game entry goes, as ever.
+    FinishUninstall("-u " + InstalledLauncherPath());
+    EXPECT_FALSE(PathExists(mine_));
+    EXPECT_FALSE(PathExists(GameShortcutPath()));
+    EXPECT_EQ(test::ReadBytes(SystemEntry("second")), PackageEntry());
+}
+
+TEST_F(SystemMenuEntryLinux, NothingToHideNothingWritten) {
+    const struct {
+        const char* what;
+        std::string system;  // "" = no system entry
+    } cases[] = {
+        {"no system entry", ""},
+        {"hidden by the package itself", PackageEntry() + "NoDisplay=true\n"},
+        {"no entry group", "[Other]\nName=x\n"},
+    };
+    for (const auto& c : cases) {
+        test::RemoveTree(SystemEntry("second"));
+        if (!c.system.empty()) test::WriteBytes(SystemEntry("second"), c.system);
+        InstallLauncher();
+        EXPECT_FALSE(PathExists(mine_)) << c.what;
+        EXPECT_TRUE(FileExists(GameShortcutPath())) << c.what;
+    }
+    // A copy left from an earlier start goes once the system entry has gone.
+    test::WriteBytes(SystemEntry("second"), PackageEntry());
+    InstallLauncher();
+    ASSERT_TRUE(FileExists(mine_));
+    test::RemoveTree(SystemEntry("second"));
+    InstallLauncher();
+    EXPECT_FALSE(PathExists(mine_));
+}
+
+TEST_F(SystemMenuEntryLinux, ThePlayersOwnEntryStays) {
+    test::WriteBytes(SystemEntry("second"), PackageEntry());
+    const std::string own[] = {
+        "[Desktop Entry]\nType=Application\nName=My Qelmar\nExec=/opt/q/qelmar\n",
+        // A menu editor's own hiding copy has no mark of the launcher's.
+        PackageEntry() + "NoDisplay=true\n",
+    };
+    for (const std::string& text : own) {
+        test::WriteBytes(mine_, text);
+        InstallLauncher();
+        EXPECT_EQ(test::ReadBytes(mine_), text);
+        ShowSystemMenuEntry();
+        EXPECT_EQ(test::ReadBytes(mine_), text);
+    }
+}
+
+TEST_F(SystemMenuEntryLinux, WithoutTheGameEntryTheSystemEntryStaysShown) {
+    test::WriteBytes(SystemEntry("second"), PackageEntry());
+    // The game entry cannot be written: a folder stands in its place.
+    test::MakeFolders(GameShortcutPath());
+    InstallLauncher();
+    EXPECT_FALSE(PathExists(mine_));
+    test::RemoveTree(GameShortcutPath());
 }
 
 TEST(TrashLinux, DeletedItemsGoToTheTrashWithTheirRecord) {

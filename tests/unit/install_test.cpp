@@ -11,6 +11,7 @@
 #include "base/process.h"
 #include "install/firstrun.h"
 #include "install/install.h"
+#include "install/newercopy.h"
 #include "install/settings.h"
 #include "install/shortcut.h"
 #include "install/uninstall.h"
@@ -104,6 +105,136 @@ TEST(InstalledCopy, AFailedCopyLeavesTheTargetAlone) {
         test::Bin("qelmar"), DataFolderPath() + kSep + "no" + kSep + "such" + kSep + "folder"));
     EXPECT_EQ(test::ReadBytes(target), "old launcher");
     EXPECT_EQ(test::Tree(DataFolderPath()), std::set<std::string>{"qelmar" + kExe});
+}
+
+TEST(NewerInstalledCopy, VersionsCompareComponentByComponent) {
+    const struct {
+        std::string installed, running;
+        bool newer;
+    } cases[] = {
+        {"2.0.0.0", "1.0.0.0", true},
+        {"1.0.0.10", "1.0.0.9", true},
+        {"1.0.0.10", "2.0.0.0", false},  // all digits run together would say 10010 > 2000
+        {"1.10", "1.9.9.9", true},
+        {"1.0.0.0", "1.0.0.0", false},
+        {"1.0", "1.0.0.0", false},  // a missing component counts as 0
+        {"1.0.0.1", "1.0", true},
+        {"0.9.0.0", "1.0.0.0", false},
+        // An installed launcher without a usable version is never newer.
+        {"", "1.0.0.0", false},
+        {kNoVersionText, "1.0.0.0", false},
+        {"0.0.0.0", "", false},
+        {"abc", "0.0.0.1", false},
+        // Against a running program without a version, any versioned launcher is newer.
+        {"0.0.0.1", kNoVersionText, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstalledCopyIsNewer(c.installed, c.running), c.newer)
+            << c.installed << " vs " << c.running;
+}
+
+TEST(NewerInstalledCopy, OnlyANewerCopyAndOnlyFromOutsideTheDataFolder) {
+    const std::string v1 = test::Bin("qelmar");                      // 1.0.0.0
+    const std::string v2 = test::Bin("fixture_install_v2_0_0_0");    // 2.0.0.0
+    const std::string v10 = test::Bin("fixture_install_v1_0_0_10");  // 1.0.0.10
+    const std::string plain = test::Bin("fixture_plain");            // no version block
+    const std::string same = test::Bin("fixture_install_helper");    // 1.0.0.0 too
+    const std::string data = DataFolderPath();
+    const std::string outside = AppDataFolder() + kSep + "下载 目录" + kSep + "qelmar" + kExe;
+    const std::string below = data + kSep + "res" + kSep + "qelmar" + kExe;
+    // Looks inside as text, lies beside the data folder.
+    const std::string climbed = data + kSep + ".." + kSep + "下载" + kSep + "qelmar" + kExe;
+    const std::string doubled = data + kSep + kSep + "res" + kSep + "qelmar" + kExe;
+    const struct {
+        std::string running;  // where the running launcher lies
+        std::string runningFrom;
+        std::string installedFrom;  // "" = no installed launcher
+        bool starts;
+    } cases[] = {
+        {outside, v1, v2, true},    {outside, v1, v10, true},   // 1.0.0.10 > 1.0.0.0
+        {outside, v10, v2, true},   {outside, v2, v10, false},  // older
+        {outside, v1, same, false},                             // equal
+        {outside, v1, "", false},   {outside, v1, plain, false}, {outside, plain, v1, true},
+        {climbed, v1, v2, true},    {below, v1, v2, false},      {doubled, v1, v2, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(true));
+        test::MakeFolders(FolderOf(c.running));
+        test::CopyProgram(c.runningFrom, c.running);
+        const std::string installed = data + kSep + "qelmar" + kExe;
+        if (!c.installedFrom.empty()) test::CopyProgram(c.installedFrom, installed);
+        // The data folder as text may end in a separator.
+        for (const std::string& folder : {data, data + kSep}) {
+            EXPECT_EQ(ShouldStartInstalledCopy(c.running, folder, installed), c.starts)
+                << c.running << " (" << c.runningFrom << ") with " << c.installedFrom
+                << " installed, data folder " << folder;
+        }
+        test::RemoveTree(FolderOf(c.running));
+    }
+    // The installed launcher itself never starts itself.
+    ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(false));
+    const std::string installed = data + kSep + "qelmar" + kExe;
+    test::CopyProgram(v2, installed);
+    EXPECT_FALSE(ShouldStartInstalledCopy(installed, data, installed));
+}
+
+TEST(NewerInstalledCopy, TheRestOfAWindowsCommandLineStaysAsItIs) {
+    const struct {
+        std::string line, rest;
+    } cases[] = {
+        {R"("C:\Users\p\Downloads\qelmar.exe" 1)", " 1"},
+        {R"("C:\my games\qelmar.exe")", ""},
+        {R"(C:\games\qelmar.exe 1  "two  words" x)", R"( 1  "two  words" x)"},
+        {"C:\\games\\qelmar.exe\t1", "\t1"},
+        // Quotes inside the program part go on to the next blank outside them.
+        {R"("C:\a b"\qelmar.exe -x)", " -x"},
+        {R"(C:\a" b"\qelmar.exe -x)", " -x"},
+        {R"("C:\no end quote.exe 1)", ""},
+        {"", ""},
+        {"qelmar.exe ", " "},
+        {R"("C:\下载\qelmar.exe" 游戏)", " 游戏"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommandLineAfterProgram(c.line), c.rest) << c.line;
+}
+
+TEST(DesktopEntry, AHidingCopyKeepsTheSystemEntryAndHidesIt) {
+    const std::string mark = std::string(desktopentry::kHidingMarkKey) + "=true\n";
+    const std::string hide = "NoDisplay=true\n" + mark;
+    const struct {
+        std::string system;
+        std::optional<std::string> copy;
+    } cases[] = {
+        {"[Desktop Entry]\nType=Application\nName=Qelmar\nExec=/usr/games/qelmar\n",
+         "[Desktop Entry]\n" + hide + "Type=Application\nName=Qelmar\nExec=/usr/games/qelmar\n"},
+        // Comments before the group, other groups after it, no final new line.
+        {"# packaged\n[Desktop Entry]\nName=Q\n[Desktop Action x]\nNoDisplay=true\nName=X",
+         "# packaged\n[Desktop Entry]\n" + hide +
+             "Name=Q\n[Desktop Action x]\nNoDisplay=true\n"
+             "Name=X\n"},
+        // A NoDisplay or Hidden that is false, and an old mark, give way to the copy's.
+        {"[Desktop Entry]\nNoDisplay=false\nName=Q\nHidden = false\n" + mark,
+         "[Desktop Entry]\n" + hide + "Name=Q\n"},
+        // Not shown anyway: nothing to hide.
+        {"[Desktop Entry]\nName=Q\nNoDisplay=true\n", std::nullopt},
+        {"[Desktop Entry]\nName=Q\nHidden=true\n", std::nullopt},
+        // No entry at all.
+        {"", std::nullopt},
+        {"[Desktop Action x]\nName=X\n", std::nullopt},
+        {"Name=Q\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> copy = desktopentry::HidingCopy(c.system);
+        EXPECT_EQ(copy, c.copy) << c.system;
+        if (copy) {
+            EXPECT_TRUE(desktopentry::IsHidingCopy(*copy)) << c.system;
+        }
+    }
+    // The player's own entries are no copies of the launcher's.
+    for (const std::string& text :
+         {std::string("[Desktop Entry]\nName=Q\nNoDisplay=true\n"),
+          "[Desktop Entry]\nName=Q\n" + std::string(desktopentry::kHidingMarkKey) + "=false\n",
+          "[Other]\n" + mark, std::string()})
+        EXPECT_FALSE(desktopentry::IsHidingCopy(text)) << text;
 }
 
 TEST(DesktopEntry, ExecQuotesTheTargetAndEscapesForTheFile) {

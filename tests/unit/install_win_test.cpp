@@ -5,6 +5,10 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <chrono>
+#include <thread>
+
+#include "base/process.h"
 #include "base/winhandle.h"
 #include "base/winstr.h"
 #include "install/shortcut.h"
@@ -85,6 +89,39 @@ bool UnderWine() {
 namespace {
 
 using test::kSep;
+
+// A launcher hands its whole command line on, only its program part replaced: the started
+// copy splits it into the same arguments.
+TEST(NewerInstalledCopyWin, TheStartedCopyGetsTheSameCommandLine) {
+    ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(false));
+    const std::string record = DataFolderPath() + "\\record.txt";
+    const std::string recorder = DataFolderPath() + "\\new copy.exe";
+    test::CopyProgram(test::Bin("fixture_install_helper"), recorder);
+    const std::string self = "\"" + test::Bin("fixture_own_arguments") + "\"";
+    const struct {
+        std::string tail;  // after the program part
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"", {}},
+        {" 1", {"1"}},
+        {R"( 1  "two  words" x)", {"1", "two  words", "x"}},
+        {R"(	"a\"b" "" end)", {"a\"b", "", "end"}},
+    };
+    test::SetEnvVar("QELMAR_TEST_RECORD", record);
+    test::SetEnvVar("QELMAR_TEST_START", recorder);
+    for (const auto& c : cases) {
+        test::RemoveTree(record);
+        std::string expected = recorder + "\n";
+        for (const std::string& a : c.arguments) expected += a + "\n";
+        ASSERT_TRUE(StartProcess(test::Bin("fixture_own_arguments"), {self + c.tail}));
+        for (int i = 0; i < 200 && !FileExists(record); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(test::ReadBytes(record), expected) << c.tail;
+    }
+    test::UnsetEnvVar("QELMAR_TEST_RECORD");
+    test::UnsetEnvVar("QELMAR_TEST_START");
+    EXPECT_FALSE(StartProcessWithOwnArguments(DataFolderPath() + "\\missing.exe"));
+}
 
 TEST(ShellLinkWin, EveryFieldAsTheInstallStepSetsIt) {
     ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(false));

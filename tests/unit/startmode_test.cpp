@@ -39,29 +39,41 @@ TEST(StartMode, ChosenFromTheWholeLine) {
 class RecordingStages : public StartStages {
 public:
     std::vector<std::string> calls;
+    bool newerInstalledCopyStarts = false;
     void FinishUpdateHandOver(const std::string& line) override { calls.push_back("handover:" + line); }
     void StartUninstall() override { calls.push_back("start-uninstall"); }
     void FinishUninstall(const std::string& line) override { calls.push_back("finish-uninstall:" + line); }
     void RunGameWindow() override { calls.push_back("game"); }
+    bool StartNewerInstalledCopy() override {
+        calls.push_back("newer-copy");
+        return newerInstalledCopyStarts;
+    }
 };
 
 TEST(StartMode, EachModeRunsItsStages) {
     const struct {
         const char* line;
+        bool newerInstalledCopyStarts;
         std::vector<std::string> calls;
     } cases[] = {
-        {"", {"game"}},
-        // A hand-over that returns goes on as a normal start.
-        {"-d /data/qelmar", {"handover:-d /data/qelmar", "game"}},
-        {"-d", {"handover:-d", "game"}},
+        {"", false, {"newer-copy", "game"}},
+        {"1", false, {"newer-copy", "game"}},
+        // A newer installed launcher took the start over: nothing shown here.
+        {"1", true, {"newer-copy"}},
+        {"", true, {"newer-copy"}},
+        // A hand-over that returns goes on with the game window; the stages other than the
+        // normal start never hand the start to the installed launcher.
+        {"-d /data/qelmar", true, {"handover:-d /data/qelmar", "game"}},
+        {"-d", true, {"handover:-d", "game"}},
         // The uninstall stages end the process: no game window after them.
-        {"/data/qelmar -u", {"start-uninstall"}},
-        {"-u /data/my games/qelmar", {"finish-uninstall:-u /data/my games/qelmar"}},
+        {"/data/qelmar -u", true, {"start-uninstall"}},
+        {"-u /data/my games/qelmar", true, {"finish-uninstall:-u /data/my games/qelmar"}},
     };
     for (const auto& c : cases) {
         RecordingStages stages;
+        stages.newerInstalledCopyStarts = c.newerInstalledCopyStarts;
         RunStartMode(c.line, stages);
-        EXPECT_EQ(stages.calls, c.calls) << '"' << c.line << '"';
+        EXPECT_EQ(stages.calls, c.calls) << '"' << c.line << '"' << c.newerInstalledCopyStarts;
     }
 }
 
