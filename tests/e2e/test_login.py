@@ -129,9 +129,12 @@ class LoginWindowTest(harness.TestCase):
         # The launcher's own page takes the page's place: shown like a loaded page, once
         # the update check has run.
         win = harness.wait_login_page(s, focus=False)
-        shot = s.screenshot("error-page")
         left, top, right, bottom = harness.PAGE_RECT
         page = (win.x + left, win.y + top, right - left, bottom - top)
+        # The window's first frame can pass for a page; the page itself follows at once.
+        s.wait_until(lambda: harness.error_page_button(s.screenshot(), page) is not None,
+                     "the launcher's page with its button")
+        shot = s.screenshot("error-page")
         button = harness.error_page_button(shot, page)
         self.assertIsNotNone(button, "no retry button on the page")
         for x, y in ((left + 4, top + 4), (right - 5, top + 4), (left + 4, bottom - 5),
