@@ -133,7 +133,7 @@ TEST(LauncherDownload, LyingAndCrawlingServersAreGivenUpOn) {
     };
     const std::string tooLong = "The announced length is more than " + bound + " bytes";
     std::vector<std::string> steadyLines =
-        Complete(at("slow/20/nosig/body_262144.bin"), 200, 262144);
+        Complete(at("slow/50/nosig/body_262144.bin"), 200, 262144);
     steadyLines.push_back("ERROR!Signature check failed,no hand-over:no signature: status 404");
     const struct {
         const char* name;
@@ -176,9 +176,10 @@ TEST(LauncherDownload, LyingAndCrawlingServersAreGivenUpOn) {
          failed(at("trickle/100/body_1000000.bin"), "1000000",
                 "Operation too slow: less than 100 bytes a second over 1500 milliseconds"),
          missing},
-        // Pieces that come steadily are well above the minimum speed: the whole body
-        // arrives (and, having no signature, is not started).
-        {"steady pieces pass the minimum speed", at("slow/20/nosig/body_262144.bin"), minimumSpeed,
+        // Pieces that come steadily (4 KB every 50 ms, for more than two of the speed's
+        // stretches) are well above the minimum speed: the whole body arrives (and, having
+        // no signature, is not started).
+        {"steady pieces pass the minimum speed", at("slow/50/nosig/body_262144.bin"), minimumSpeed,
          steadyLines, missing},
     };
     for (const auto& c : cases) {
