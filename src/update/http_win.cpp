@@ -1,9 +1,11 @@
 // HttpGet over WinINet: session, connection and request handles, the request sent with
 // HttpSendRequestW so that the receive time-out can be set on the request handle first
 // (Wine honours it only there, and ignores the connect time-out). WinINet has no deadline
-// for a whole request: the body is read as it arrives, piece by piece, with the request's
-// deadline and minimum speed checked between pieces, and the receive time-out shortened
-// so that no wait lasts past the deadline.
+// for a whole request: the body is read as it arrives, piece by piece (a plain
+// InternetReadFile would wait until the whole buffer is full), with the request's deadline
+// and minimum speed checked between pieces, and the receive time-out shortened so that no
+// wait lasts past the deadline. Wine keeps the receive time-out that was set when the
+// request was sent, so there one wait may outlast the deadline by up to that time-out.
 #include <windows.h>
 #include <wininet.h>
 

@@ -62,9 +62,6 @@ TEST(LauncherDownload, BodiesAndHowTheyEnd) {
          Complete(at("status/399/body_1000.bin"), 399, 1000), true, test::Body(1000)},
         {"slow pieces", at("slow/5/body_262144.bin"),
          Complete(at("slow/5/body_262144.bin"), 200, 262144), true, test::Body(262144)},
-        // Only the announced length is read; the connection goes with the request.
-        {"a body longer than its Content-Length", at("endless/67108864/body_1000.bin"),
-         Complete(at("endless/67108864/body_1000.bin"), 200, 1000), true, test::Body(1000)},
         {"no Content-Length: nothing is downloaded",
          at("nolength/body_1000.bin"),
          {"ExcuUpdate,URL=" + at("nolength/body_1000.bin"), "Http QueryInfoStatusCode:200",
@@ -132,6 +129,18 @@ TEST(LauncherDownload, LyingAndCrawlingServersAreGivenUpOn) {
                                         "Try Download File Exception", error};
     };
     const std::string tooLong = "The announced length is more than " + bound + " bytes";
+    // A body that runs on past its Content-Length until the connection closes: libcurl
+    // ends the body at the announced length, and the launcher never sees the rest;
+    // WinINet under Wine reads on to the close, so there the download stops at the first
+    // byte too many.
+    const std::string pastLength = at("endless/67108864/nosig/body_1000.bin");
+#ifdef _WIN32
+    const std::vector<std::string> pastLengthLines =
+        failed(pastLength, "1000", "More than the announced 1000 bytes arrived");
+#else
+    std::vector<std::string> pastLengthLines = Complete(pastLength, 200, 1000);
+    pastLengthLines.push_back("ERROR!Signature check failed,no hand-over:no signature: status 404");
+#endif
     std::vector<std::string> steadyLines =
         Complete(at("slow/50/nosig/body_262144.bin"), 200, 262144);
     steadyLines.push_back("ERROR!Signature check failed,no hand-over:no signature: status 404");
@@ -167,6 +176,7 @@ TEST(LauncherDownload, LyingAndCrawlingServersAreGivenUpOn) {
          failed(at("length/999/chunked/body_1000.bin"), "999",
                 "More than the announced 999 bytes arrived"),
          missing},
+        {"a body past its Content-Length", pastLength, kDownloadTimeouts, pastLengthLines, missing},
         {"a byte every 100 ms: the deadline", at("trickle/100/body_1000000.bin"), deadline,
          failed(at("trickle/100/body_1000000.bin"), "1000000",
                 "Operation timed out: the request took longer than 3000 milliseconds"),
