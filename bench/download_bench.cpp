@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    long long received = qelmar::ReceiveBody(request, out, &error);
+    long long received = qelmar::ReceiveBody(request, out, qelmar::kMaxDownloadSize, &error);
     request.Close();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -57,6 +57,14 @@ file(COPY_FILE ${QELMAR_GEN_DIR}/update_public_key.cpp.new ${QELMAR_GEN_DIR}/upd
      ONLY_IF_DIFFERENT)
 target_sources(qelmar_core PRIVATE ${QELMAR_GEN_DIR}/update_public_key.cpp)
 
+# ------------------------------------------------------------------ the download's bound
+set(QELMAR_MAX_DOWNLOAD_SIZE 268435456 CACHE STRING
+    "Largest launcher (bytes) the self-update downloads: a longer announced or received body is a failed download")
+if(NOT QELMAR_MAX_DOWNLOAD_SIZE MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "QELMAR_MAX_DOWNLOAD_SIZE must be a positive number of bytes, not '${QELMAR_MAX_DOWNLOAD_SIZE}'")
+endif()
+target_compile_definitions(qelmar_core PRIVATE QELMAR_MAX_DOWNLOAD_SIZE=${QELMAR_MAX_DOWNLOAD_SIZE}LL)
+
 # ------------------------------------------------------------------ the newer launcher
 # The same program with another version block: what a launcher update delivers.
 set(QELMAR_UPDATE_NEW_VERSION "2.0.0.0" CACHE STRING

@@ -13,6 +13,14 @@ struct HttpTimeouts {
     // Give up when no data arrives for this long, while waiting for the reply and while
     // reading the body. 0: the platform's default.
     int receiveMs = 0;
+    // Give up when the whole request, from Open to the last byte of the body, takes
+    // longer than this, however steadily the bytes come. 0: no such limit.
+    int totalMs = 0;
+    // Give up when fewer than minBytesPerSecond body bytes a second arrive on average over
+    // a stretch of speedWindowMs (measured from the end of Open). 0 in either: no such
+    // limit.
+    int minBytesPerSecond = 0;
+    int speedWindowMs = 0;
 };
 
 class HttpGet {
@@ -33,8 +41,10 @@ public:
     bool ContentLengthText(std::string* text) const;
 
     // Reads the next bytes of the body into `buffer`, filling it unless the body ends
-    // first. 0 at the end of the body (a connection that closes early also just ends the
-    // body); -1 on a transport error such as a time-out, with its text in Error().
+    // first, so that a short read is always the end. 0 at the end of the body (a
+    // connection that closes early also just ends the body); -1 on a transport error such
+    // as a time-out or a limit of HttpTimeouts passed, with its text in Error(): the
+    // bytes that arrived in that read are not handed out, as the body did not end there.
     long long Read(char* buffer, std::size_t size);
 
     void Close();

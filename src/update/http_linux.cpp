@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "update/http.h"
+#include "update/http_limits.h"
 #include "update/http_url.h"
 
 namespace qelmar {
@@ -51,6 +52,7 @@ struct HttpGet::Impl {
     std::string length;
     int idleMs = 0;  // give up after this long without a byte (0: never)
     std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+    RequestLimits limits;  // the deadline and the minimum speed
     std::string timeoutText;
 
     ~Impl() {
@@ -97,6 +99,7 @@ struct HttpGet::Impl {
         auto* impl = static_cast<Impl*>(self);
         impl->lastData = std::chrono::steady_clock::now();
         size_t bytes = size * count;
+        impl->limits.CountBody(static_cast<long long>(bytes));
         // Straight into the reader's buffer while it has room; the rest waits in `pending`.
         if (impl->Drained() && impl->target) {
             size_t n = std::min(bytes, impl->targetRoom);
@@ -137,6 +140,14 @@ struct HttpGet::Impl {
             result = CURLE_OPERATION_TIMEDOUT;
             timeoutText = Format("Operation timed out: no data for %d milliseconds", idleMs);
         }
+        if (!finished) {
+            std::string passed = limits.Passed();
+            if (!passed.empty()) {
+                finished = true;
+                result = CURLE_OPERATION_TIMEDOUT;
+                timeoutText = passed;
+            }
+        }
     }
 
     long long IdleMs() const {
@@ -145,10 +156,12 @@ struct HttpGet::Impl {
             .count();
     }
 
-    // Waits for the socket, for curl's next timer or for the end of the idle time.
+    // Waits for the socket, for curl's next timer, for the end of the idle time or for
+    // the deadline.
     void Wait() {
         long long wait = 1000;
         if (idleMs > 0) wait = std::max(1LL, std::min(wait, idleMs - IdleMs()));
+        wait = limits.WaitMs(static_cast<int>(wait));
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
     }
 
@@ -203,6 +216,7 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
         curl_easy_setopt(d.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
     d.idleMs = timeouts.receiveMs;
     d.lastData = std::chrono::steady_clock::now();
+    d.limits = RequestLimits(timeouts, d.lastData);
     d.pending.reserve(4u << 20);
     curl_multi_add_handle(d.multi, d.easy);
     while (!d.headersDone && !d.finished) {
@@ -219,6 +233,7 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
             return false;
         }
     }
+    d.limits.StartBody();
     return true;
 }
 
@@ -246,8 +261,8 @@ long long HttpGet::Read(char* buffer, std::size_t size) {
         if (d.finished) {
             // The body has ended. A connection closed before the announced length is an
             // end like any other; the caller sees the short count.
-            if (d.result == CURLE_OK || d.result == CURLE_PARTIAL_FILE || filled > 0) break;
-            error_ = d.ErrorText();  // after any bytes: reported by the next read
+            if (d.result == CURLE_OK || d.result == CURLE_PARTIAL_FILE) break;
+            error_ = d.ErrorText();
             return -1;
         }
         // Let the transfer write into the rest of the buffer.

@@ -1,9 +1,15 @@
 // HttpGet over WinINet: session, connection and request handles, the request sent with
 // HttpSendRequestW so that the receive time-out can be set on the request handle first
-// (Wine honours it only there, and ignores the connect time-out).
+// (Wine honours it only there, and ignores the connect time-out). WinINet has no deadline
+// for a whole request: the body is read as it arrives, piece by piece (a plain
+// InternetReadFile would wait until the whole buffer is full), with the request's deadline
+// and minimum speed checked between pieces, and the receive time-out shortened so that no
+// wait lasts past the deadline. Wine keeps the receive time-out that was set when the
+// request was sent, so there one wait may outlast the deadline by up to that time-out.
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "base/process.h"
@@ -12,6 +18,7 @@
 #include "base/winstr.h"
 #include "install/paths.h"
 #include "update/http.h"
+#include "update/http_limits.h"
 #include "update/http_url.h"
 
 namespace qelmar {
@@ -51,7 +58,20 @@ std::wstring AgentName() {
 
 struct HttpGet::Impl {
     UniqueInternet session, connection, request;
-    DWORD pendingError = 0;
+    int receiveMs = 0;
+    RequestLimits limits;  // the deadline and the minimum speed
+
+    // The receive time-out of the next wait: the chosen one, but never past the deadline.
+    void LimitNextWait() {
+        int ms = limits.WaitMs(receiveMs);
+        if (ms > 0) SetTimeout(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, ms);
+    }
+
+    // The text of a failed WinINet call: the deadline's when that is what ended it.
+    std::string FailureText(DWORD code) {
+        std::string passed = limits.Passed();
+        return passed.empty() ? InternetErrorText(code) : passed;
+    }
 };
 
 HttpGet::HttpGet() = default;
@@ -77,6 +97,8 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
     };
     impl_ = std::make_unique<Impl>();
     Impl& d = *impl_;
+    d.limits = RequestLimits(timeouts);
+    d.receiveMs = timeouts.receiveMs;
     d.session.reset(
         InternetOpenW(AgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!d.session) return fail(GetLastError());
@@ -118,13 +140,17 @@ bool HttpGet::Open(const std::string& url, const HttpTimeouts& timeouts) {
     if (!d.request) return fail(GetLastError());
     if (timeouts.connectMs > 0)
         SetTimeout(d.request.get(), INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connectMs);
-    if (timeouts.receiveMs > 0) {
-        SetTimeout(d.request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.receiveMs);
+    if (timeouts.receiveMs > 0)
         SetTimeout(d.request.get(), INTERNET_OPTION_SEND_TIMEOUT, timeouts.receiveMs);
+    d.LimitNextWait();
+    if (!HttpSendRequestW(d.request.get(), nullptr, 0, nullptr, 0)) {
+        error_ = d.FailureText(GetLastError());
+        impl_.reset();
+        return false;
     }
-    if (!HttpSendRequestW(d.request.get(), nullptr, 0, nullptr, 0)) return fail(GetLastError());
     // Wine reports a connection closed without any reply as a reply with no status line.
     if (StatusCode() == 0) return fail(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    d.limits.StartBody();
     return true;
 }
 
@@ -150,25 +176,28 @@ bool HttpGet::ContentLengthText(std::string* text) const {
 long long HttpGet::Read(char* buffer, std::size_t size) {
     if (!impl_) return 0;
     Impl& d = *impl_;
-    if (d.pendingError) {
-        error_ = InternetErrorText(std::exchange(d.pendingError, 0));
-        return -1;
-    }
     std::size_t filled = 0;
+    auto fail = [this](std::string text) -> long long {
+        error_ = std::move(text);
+        return -1;
+    };
     while (filled < size) {
-        DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - filled, 1u << 30));
+        std::string passed = d.limits.Passed();
+        if (!passed.empty()) return fail(passed);
+        // Waits for the next piece, and takes no more than has arrived, so that control
+        // comes back here between pieces however slowly they come.
+        d.LimitNextWait();
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(d.request.get(), &available, 0, 0))
+            return fail(d.FailureText(GetLastError()));
+        if (available == 0) break;  // the end of the body
+        DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - filled, available));
         DWORD got = 0;
-        if (!InternetReadFile(d.request.get(), buffer + filled, want, &got)) {
-            DWORD code = GetLastError();
-            if (filled > 0) {  // hand out what arrived; the error comes with the next read
-                d.pendingError = code;
-                break;
-            }
-            error_ = InternetErrorText(code);
-            return -1;
-        }
+        if (!InternetReadFile(d.request.get(), buffer + filled, want, &got))
+            return fail(d.FailureText(GetLastError()));
         if (got == 0) break;
         filled += got;
+        d.limits.CountBody(got);
     }
     return static_cast<long long>(filled);
 }

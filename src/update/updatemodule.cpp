@@ -1,5 +1,6 @@
 #include "update/updatemodule.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -35,12 +36,20 @@ namespace {
 
 const std::string kSep(1, kPathSeparator);
 
+// An announced length above `cap`: the server is not believed, and nothing is read.
+bool AnnouncesMoreThan(const HttpGet& request, long long cap) {
+    std::string text;
+    return request.ContentLengthText(&text) && LeadingLong(text) > cap;
+}
+
 // Counts go into the log through the "%ld" formats of its lines.
 std::string WithCount(const char* format, long long value) {
     return Format(format, static_cast<long>(value));
 }
 
 }  // namespace
+
+const long long kMaxDownloadSize = QELMAR_MAX_DOWNLOAD_SIZE;
 
 std::string ErrorTextForLog(const std::string& text) {
     std::u16string wide = Utf8ToUtf16(text);
@@ -94,13 +103,19 @@ bool CUpdateModule::CheckVersion(const std::string& baseUrl, const std::string& 
 
 std::string CUpdateModule::FetchCheckReply() {
     HttpGet request;
-    if (!request.Open(m_strCheckUrl, kCheckTimeouts)) {
+    if (!request.Open(m_strCheckUrl, m_checkTimeouts)) {
         LogException(request.Error());
         return std::string();
     }
     const long status = request.StatusCode();
     WriteLog(Format(updatelines::kStatus, status));
     if (status >= 400) return std::string();
+    const std::string tooLong =
+        Format("The reply is longer than %ld bytes", static_cast<long>(kMaxCheckReplySize));
+    if (AnnouncesMoreThan(request, kMaxCheckReplySize)) {
+        LogException(tooLong);
+        return std::string();
+    }
     std::string bytes;
     char piece[kCheckReadSize];
     for (;;) {
@@ -111,8 +126,7 @@ std::string CUpdateModule::FetchCheckReply() {
         }
         bytes.append(piece, static_cast<size_t>(n));
         if (bytes.size() > kMaxCheckReplySize) {
-            LogException(Format("The reply is longer than %ld bytes",
-                                static_cast<long>(kMaxCheckReplySize)));
+            LogException(tooLong);
             return std::string();
         }
         if (static_cast<size_t>(n) < sizeof(piece)) break;
@@ -123,7 +137,7 @@ std::string CUpdateModule::FetchCheckReply() {
 bool CUpdateModule::DownloadLauncher(const std::string& url) {
     WriteLog(updatelines::kDownloadStart + url);
     HttpGet request;
-    if (!request.Open(url, kDownloadTimeouts)) {
+    if (!request.Open(url, m_downloadTimeouts)) {
         LogException(request.Error());
         return false;
     }
@@ -134,6 +148,11 @@ bool CUpdateModule::DownloadLauncher(const std::string& url) {
     request.ContentLengthText(&lengthText);
     const long long total = LeadingLong(lengthText);
     WriteLog(WithCount(updatelines::kContentLength, total));
+    if (AnnouncesMoreThan(request, kMaxDownloadSize)) {
+        LogException("The announced length is more than " + std::to_string(kMaxDownloadSize) +
+                     " bytes");
+        return false;
+    }
 
     // No resuming: the set-up removed any earlier file, so the download always starts
     // from the first byte and the request asks for the whole file.
@@ -143,10 +162,12 @@ bool CUpdateModule::DownloadLauncher(const std::string& url) {
         return false;
     }
     std::string error;
-    const long long received = ReceiveBody(request, m_strTempExe, &error);
+    const long long received =
+        ReceiveBody(request, m_strTempExe, std::max(0LL, total - existing), &error);
     if (received == -1) return false;  // the file cannot be written: nothing to log
     if (received == -2) {
         LogException(error);
+        RemoveFile(m_strTempExe);  // no half-written launcher is left behind
         return false;
     }
     request.Close();
@@ -158,18 +179,26 @@ bool CUpdateModule::DownloadLauncher(const std::string& url) {
     return true;
 }
 
-long long ReceiveBody(HttpGet& request, const std::string& path, std::string* error) {
+long long ReceiveBody(HttpGet& request, const std::string& path, long long limit,
+                      std::string* error) {
     AppendFile file;
     if (!file.Open(path)) return -1;
     std::vector<char> buffer(kTransferBufferSize);
     long long received = 0;
     for (;;) {  // only a read of 0 bytes ends the body
-        long long n = request.Read(buffer.data(), buffer.size());
+        // Never more than one byte past the limit is asked for.
+        const size_t want = static_cast<size_t>(
+            std::min<long long>(static_cast<long long>(buffer.size()), limit - received + 1));
+        long long n = request.Read(buffer.data(), want);
         if (n < 0) {
             *error = request.Error();
             return -2;
         }
         if (n == 0) break;
+        if (n > limit - received) {
+            *error = "More than the announced " + std::to_string(limit) + " bytes arrived";
+            return -2;
+        }
         if (!file.Write(buffer.data(), static_cast<size_t>(n), error)) return -2;
         received += n;
     }
@@ -180,10 +209,12 @@ bool CUpdateModule::VerifyLauncher(const std::string& url) {
     std::string problem;
     HttpGet request;
     std::string signature;
-    if (!request.Open(url + ".sig", kDownloadTimeouts)) {
+    if (!request.Open(url + ".sig", m_signatureTimeouts)) {
         problem = "no signature: " + request.Error();
     } else if (request.StatusCode() >= 400) {
         problem = Format("no signature: status %ld", request.StatusCode());
+    } else if (AnnouncesMoreThan(request, kMaxSignatureSize)) {
+        problem = "the signature is too large";
     } else {
         std::vector<char> buffer(kMaxSignatureSize + 1);
         long long n = request.Read(buffer.data(), buffer.size());

@@ -11,15 +11,25 @@
 namespace qelmar {
 
 // The version check waits 5 s for the connection and 15 s for data; the download gives
-// up after 30 s without data. Either way the login goes on.
-constexpr HttpTimeouts kCheckTimeouts{5000, 15000};
-constexpr HttpTimeouts kDownloadTimeouts{30000, 30000};
+// up after 30 s without data. Either way the login goes on. Bytes that come steadily but
+// slowly restart those waits, so each request also has a deadline: the check and the
+// signature (a line and a few hundred bytes) 30 s in all; the launcher (a few MB) 10
+// minutes, which still brings 9 MB over a line of 16 KB/s, and at least 1 KB a second
+// on average over every 30 s, so that a server trickling bytes is given up on in about
+// half a minute rather than at the deadline.
+constexpr HttpTimeouts kCheckTimeouts{5000, 15000, 30000};
+constexpr HttpTimeouts kDownloadTimeouts{30000, 30000, 10 * 60 * 1000, 1024, 30000};
+constexpr HttpTimeouts kSignatureTimeouts{30000, 30000, 30000};
 constexpr std::size_t kCheckReadSize = 1024;  // the reply is read in these pieces
 // A reply is a download address: a server that sends more is not believed, so that an
 // endless reply can neither fill the memory nor hold the login window for ever.
 constexpr std::size_t kMaxCheckReplySize = 64 * 1024;
 constexpr std::size_t kTransferBufferSize = 256 * 1024;  // the download's pieces
 constexpr std::size_t kMaxSignatureSize = 16 * 1024;
+// The largest launcher believed (a build setting, 256 MB unless chosen otherwise): a longer
+// announced length is refused before anything is written, and the download stops as soon
+// as more arrives than was announced, so that a lying server cannot fill the disk.
+extern const long long kMaxDownloadSize;
 
 // The log lines of the self-update.
 namespace updatelines {
@@ -75,14 +85,21 @@ public:
     std::string m_strDataDir;       // data folder relative to application data
     std::string m_strDownloadUrl;   // the download address from the check's reply
 
+    // The time limits of the three requests (the values above; tests shorten them).
+    HttpTimeouts m_checkTimeouts = kCheckTimeouts;
+    HttpTimeouts m_downloadTimeouts = kDownloadTimeouts;
+    HttpTimeouts m_signatureTimeouts = kSignatureTimeouts;
+
 private:
     void LogException(const std::string& errorText);
 };
 
 // The download's transfer: appends the body of `request` to the file at `path` in pieces
 // of kTransferBufferSize until a read of 0 bytes. The number of bytes received, or -1 when
-// the file cannot be opened (nothing read) or -2 on a network or file error (its text in
-// `error`).
-long long ReceiveBody(HttpGet& request, const std::string& path, std::string* error);
+// the file cannot be opened (nothing read) or -2 on a network or file error, or when more
+// than `limit` bytes arrive (its text in `error`; the bytes past the limit are not
+// written).
+long long ReceiveBody(HttpGet& request, const std::string& path, long long limit,
+                      std::string* error);
 
 }  // namespace qelmar

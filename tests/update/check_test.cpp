@@ -148,6 +148,42 @@ TEST(VersionCheck, OverlongRepliesMeanNoUpdate) {
     }
 }
 
+// A reply that crawls ends at the check's deadline; one announced as longer than any
+// address is not read at all. Either way: no update, and the login goes on.
+TEST(VersionCheck, CrawlingAndOverlongAnnouncedRepliesMeanNoUpdate) {
+    const std::string url = test::ServerUrl();
+    const std::string address = Json("http://127.0.0.1/download/Qelmar.exe");
+    const HttpTimeouts shortDeadline{5000, 5000, 2000};  // the check's 30 s, shortened
+    const struct {
+        const char* name;
+        std::string config;
+        std::string error;
+    } cases[] = {
+        {"a byte every 100 ms", "{\"trickle_ms\": 100, \"body\": " + address + "}",
+         "Operation timed out: the request took longer than 2000 milliseconds"},
+        {"one byte more than a reply may have announced",
+         "{\"trickle_ms\": 100, \"length\": \"65537\", \"body\": " + address + "}",
+         "The reply is longer than 65536 bytes"},
+        {"a terabyte announced",
+         "{\"trickle_ms\": 100, \"length\": \"1099511627776\", \"body\": " + address + "}",
+         "The reply is longer than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetDataFolder(true);
+        test::SetServerConfig(c.config);
+        CUpdateModule module = NewModule();
+        module.m_checkTimeouts = shortDeadline;
+        EXPECT_FALSE(module.CheckVersion(url, kCheckPath, "1.0.0.0"));
+        EXPECT_EQ(module.m_strDownloadUrl, "");
+        std::vector<std::string> expected = {"Http QueryInfoStatusCode:200",
+                                             "Try Download File Exception", c.error};
+        for (const auto& line : NoUpdate("", "")) expected.push_back(line);
+        EXPECT_EQ(test::LogMessages(), expected) << test::Lines(test::LogMessages());
+    }
+    test::SetServerConfig("{}");
+}
+
 TEST(VersionCheck, VersionTextGoesIntoTheAddressUnescaped) {
     const std::string url = test::ServerUrl();
     test::ResetDataFolder(true);

@@ -108,6 +108,103 @@ TEST(LauncherDownload, BodiesAndHowTheyEnd) {
     }
 }
 
+// A server that lies about the length or sends without end fills no disk, and one that
+// crawls holds the login window only up to the request's deadline or minimum speed: each
+// is a failed download, logged, with nothing left in the cache folder and no hand-over.
+// (Endless bodies stop on their own after 64 MB, so that a launcher that reads them
+// whole still ends the test.)
+TEST(LauncherDownload, LyingAndCrawlingServersAreGivenUpOn) {
+    const std::string server = test::ServerUrl();
+    ASSERT_FALSE(server.empty()) << "no interface server; run through ctest";
+    auto at = [&server](const std::string& path) { return server + "/download/" + path; };
+    const std::string missing = "<missing>";
+    const std::string beyond = std::to_string(kMaxDownloadSize + 1);
+    const std::string bound = std::to_string(kMaxDownloadSize);
+    // The deadline and the minimum speed of the shipped download, shortened.
+    const HttpTimeouts deadline{5000, 5000, 3000};
+    const HttpTimeouts minimumSpeed{5000, 5000, 0, 100, 1500};
+    auto failed = [](const std::string& url, const std::string& length, const std::string& error) {
+        return std::vector<std::string>{"ExcuUpdate,URL=" + url, "Http QueryInfoStatusCode:200",
+                                        Format("Content length:%ld", LeadingLong(length)),
+                                        "Try Download File Exception", error};
+    };
+    const std::string tooLong = "The announced length is more than " + bound + " bytes";
+    // A body that runs on past its Content-Length until the connection closes: libcurl
+    // ends the body at the announced length, and the launcher never sees the rest;
+    // WinINet under Wine reads on to the close, so there the download stops at the first
+    // byte too many.
+    const std::string pastLength = at("endless/67108864/nosig/body_1000.bin");
+#ifdef _WIN32
+    const std::vector<std::string> pastLengthLines =
+        failed(pastLength, "1000", "More than the announced 1000 bytes arrived");
+#else
+    std::vector<std::string> pastLengthLines = Complete(pastLength, 200, 1000);
+    pastLengthLines.push_back("ERROR!Signature check failed,no hand-over:no signature: status 404");
+#endif
+    std::vector<std::string> steadyLines =
+        Complete(at("slow/50/nosig/body_262144.bin"), 200, 262144);
+    steadyLines.push_back("ERROR!Signature check failed,no hand-over:no signature: status 404");
+    const struct {
+        const char* name;
+        std::string url;
+        HttpTimeouts timeouts;
+        std::vector<std::string> lines;
+        std::string file;  // the temporary launcher afterwards
+    } cases[] = {
+        {"a terabyte announced, then no end",
+         at("length/1099511627776/endless/67108864/body_1000.bin"), kDownloadTimeouts,
+         failed(at("length/1099511627776/endless/67108864/body_1000.bin"), "1099511627776",
+                tooLong),
+         missing},
+        {"one byte more than the bound announced", at("length/" + beyond + "/body_1000.bin"),
+         kDownloadTimeouts, failed(at("length/" + beyond + "/body_1000.bin"), beyond, tooLong),
+         missing},
+        // The bound itself is believed: the body ends short, as a closed connection does.
+        {"the bound announced",
+         at("length/" + bound + "/body_1000.bin"),
+         kDownloadTimeouts,
+         {"ExcuUpdate,URL=" + at("length/" + bound + "/body_1000.bin"),
+          "Http QueryInfoStatusCode:200", "Content length:" + bound},
+         test::Body(1000)},
+        {"a chunked body without end beside a small length",
+         at("length/1000/chunked/endless/67108864/body_1000.bin"), kDownloadTimeouts,
+         failed(at("length/1000/chunked/endless/67108864/body_1000.bin"), "1000",
+                "More than the announced 1000 bytes arrived"),
+         missing},
+        {"one byte more than announced, chunked", at("length/999/chunked/body_1000.bin"),
+         kDownloadTimeouts,
+         failed(at("length/999/chunked/body_1000.bin"), "999",
+                "More than the announced 999 bytes arrived"),
+         missing},
+        {"a body past its Content-Length", pastLength, kDownloadTimeouts, pastLengthLines, missing},
+        {"a byte every 100 ms: the deadline", at("trickle/100/body_1000000.bin"), deadline,
+         failed(at("trickle/100/body_1000000.bin"), "1000000",
+                "Operation timed out: the request took longer than 3000 milliseconds"),
+         missing},
+        {"a byte every 100 ms: below the minimum speed", at("trickle/100/body_1000000.bin"),
+         minimumSpeed,
+         failed(at("trickle/100/body_1000000.bin"), "1000000",
+                "Operation too slow: less than 100 bytes a second over 1500 milliseconds"),
+         missing},
+        // Pieces that come steadily (4 KB every 50 ms, for more than two of the speed's
+        // stretches) are well above the minimum speed: the whole body arrives (and, having
+        // no signature, is not started).
+        {"steady pieces pass the minimum speed", at("slow/50/nosig/body_262144.bin"), minimumSpeed,
+         steadyLines, missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetDataFolder(true);
+        CUpdateModule module = NewModule();
+        module.m_downloadTimeouts = c.timeouts;
+        module.m_signatureTimeouts = c.timeouts;
+        module.ExcuUpdate(c.url);  // returns: nothing is handed over
+        EXPECT_EQ(test::LogMessages(), c.lines) << test::Lines(test::LogMessages());
+        EXPECT_TRUE(test::ReadBytes(module.m_strTempExe) == c.file)
+            << test::ReadBytes(module.m_strTempExe).size() << " bytes";
+    }
+}
+
 TEST(LauncherDownload, TransportErrorsAreLogged) {
     const struct {
         const char* name;
@@ -138,6 +235,7 @@ TEST(LauncherDownload, OnlyASignedLauncherIsKept) {
         std::string url;
         bool accepted;
         std::string reason;
+        HttpTimeouts timeouts = kSignatureTimeouts;
     } cases[] = {
         {"matching signature", server + "/download/body_1000000.bin", true, ""},
         {"signature of another key or file", server + "/download/badsig/body_1000000.bin", false,
@@ -146,11 +244,19 @@ TEST(LauncherDownload, OnlyASignedLauncherIsKept) {
          "no signature: status 404"},
         {"signature cannot be fetched", "http://127.0.0.1:1/download/body_1000000.bin", false,
          "no signature: "},
+        // The right signature, but announced as larger than any signature is: not read.
+        {"signature announced as a terabyte",
+         server + "/download/length/1099511627776/body_1000000.bin", false,
+         "the signature is too large"},
+        {"signature one byte every 100 ms", server + "/download/trickle/100/body_1000000.bin",
+         false, "no signature: Operation timed out: the request took longer than 2000 milliseconds",
+         HttpTimeouts{5000, 5000, 2000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ResetDataFolder(true);
         CUpdateModule module = NewModule();
+        module.m_signatureTimeouts = c.timeouts;
         test::WriteBytes(module.m_strTempExe, test::Body(1000000));
         EXPECT_EQ(module.VerifyLauncher(c.url), c.accepted);
         std::vector<std::string> lines = test::LogMessages();

@@ -11,6 +11,12 @@ own, and writes its address to DIR/server.url and its process id to
 DIR/server.pid. stop: ends that server (and only it).
 
 Bodies: body_N.bin holds N bytes, byte i being (i * 131 + 7) mod 256.
+
+The server's hostile answers are chosen by the tests through the address and the
+configuration (see tools/demo_site/interface_server.py): download variants such as
+length/N/ (a Content-Length that is not the body's), endless/ (bytes without end
+after the file, also beside a chunked coding), trickle/MS/ (one byte every MS
+milliseconds), stall/ and half/; check replies with "trickle_ms" and "length".
 """
 
 import os

@@ -15,10 +15,16 @@ Version check
     "headers": {"N": "V"}      extra reply headers
     "delay_ms": 0              wait this long before replying
     "close": false             true: drop the connection without any reply
+    "trickle_ms": 0            send the body one byte every this many
+                               milliseconds
+    "length": "N"              announce this Content-Length instead of the
+                               body's own (the connection closes after the
+                               body)
     "versions": {"1.0.0.0": REPLY, ...}
                                reply for one version text; REPLY is a text
                                (the body, status 200) or an object with the
-                               keys status/body/body_b64/headers/delay_ms/close
+                               keys status/body/body_b64/headers/delay_ms/close/
+                               trickle_ms/length
     "current_version": "2.0.0.0"
                                "current version" mode for the versions not in
                                "versions": "-1" when v equals it, else the
@@ -54,6 +60,13 @@ Downloads (files of --files; NAME is a plain file name)
   /download/stall/NAME         headers and the first bytes (at most 1024,
   /download/stall/SEC/NAME     half the body), then silence for SEC seconds
                                (default 600), then the connection closes
+  /download/length/N/NAME      announces N as the Content-Length, whatever the
+                               body (with chunked: both headers; otherwise
+                               the connection closes after the body)
+  /download/endless/NAME       after the file, its bytes again and again
+  /download/endless/MAX/NAME   until the client hangs up or MAX more bytes
+                               have gone (default 1 GiB), then closes
+  /download/trickle/MS/NAME    the body one byte every MS milliseconds
   /download/badsig/NAME.sig    a signature that does not match (the real one
                                with bits flipped); other names served as usual
   /download/nosig/NAME.sig     404; other names served as usual
@@ -80,6 +93,7 @@ CHECK_PATH = "/clientversion.php"
 DEFAULT_LAUNCHER = "Qelmar.exe"
 NO_STORE = ("Cache-Control", "no-store")
 MAX_RECORDS = 10000
+ENDLESS_MAX = 1 << 30  # what an endless body sends at most, should no client hang up
 
 
 class ConfigError(Exception):
@@ -161,8 +175,19 @@ def split_query(query):
     return out
 
 
+class Reply:
+    def __init__(self, status, body, headers, delay, close, trickle, length):
+        self.status = status
+        self.body = body
+        self.headers = headers
+        self.delay = delay      # seconds
+        self.close = close
+        self.trickle = trickle  # seconds between the bytes of the body
+        self.length = length    # announced Content-Length text, or None
+
+
 def reply_spec(spec):
-    """A configured reply (text or object) -> (status, body, headers, delay, close)."""
+    """A configured reply (text or object) -> Reply."""
     if isinstance(spec, str):
         spec = {"body": spec}
     if not isinstance(spec, dict):
@@ -187,7 +212,14 @@ def reply_spec(spec):
     delay = spec.get("delay_ms", 0)
     if not isinstance(delay, (int, float)) or delay < 0:
         raise ConfigError("bad delay_ms %r" % (delay,))
-    return status, body, headers, delay / 1000.0, bool(spec.get("close"))
+    trickle = spec.get("trickle_ms", 0)
+    if not isinstance(trickle, (int, float)) or trickle < 0:
+        raise ConfigError("bad trickle_ms %r" % (trickle,))
+    length = spec.get("length")
+    if length is not None and not (isinstance(length, str) and length.isdigit()):
+        raise ConfigError("length must be a text of digits, not %r" % (length,))
+    return Reply(status, body, headers, delay / 1000.0, bool(spec.get("close")),
+                 trickle / 1000.0, length)
 
 
 def parse_range(header, size):
@@ -224,6 +256,9 @@ class Variant:
         self.stall = None
         self.badsig = False
         self.nosig = False
+        self.length = None
+        self.endless = None
+        self.trickle_ms = 0
 
 
 def parse_download_path(rest):
@@ -261,6 +296,21 @@ def parse_download_path(rest):
             if nxt is None or not nxt.isdigit():
                 raise ValueError("slow needs milliseconds")
             v.slow_ms = int(nxt)
+            i += 1
+        elif w == "length":
+            if nxt is None or not nxt.isdigit():
+                raise ValueError("length needs a number of bytes")
+            v.length = nxt
+            i += 1
+        elif w == "endless":
+            v.endless = ENDLESS_MAX
+            if nxt is not None and nxt.isdigit():
+                v.endless = int(nxt)
+                i += 1
+        elif w == "trickle":
+            if nxt is None or not nxt.isdigit() or int(nxt) == 0:
+                raise ValueError("trickle needs milliseconds")
+            v.trickle_ms = int(nxt)
             i += 1
         elif w == "stall":
             v.stall = 600
@@ -409,28 +459,59 @@ class InterfaceHandler(demo_common.Handler):
 
     def version_check(self, version):
         try:
-            status, body, headers, delay, close = self.choose_reply(
-                self.state.config(), version)
+            reply = self.choose_reply(self.state.config(), version)
         except ConfigError as e:
             self.log_message("bad config: %s", e)
             self.send_text(500, "bad config: %s\n" % e)
             return
-        if delay and demo_common.STOP.wait(delay):
+        if reply.delay and demo_common.STOP.wait(reply.delay):
             self.close_connection = True
             return
-        if close:
+        if reply.close:
             self.log_message("dropping the connection without a reply")
             self.close_connection = True
             return
-        extra = [NO_STORE] + [(str(k), str(v)) for k, v in headers.items()]
-        if status in (204, 304):
-            self.send_response(status)
+        extra = [NO_STORE] + [(str(k), str(v)) for k, v in reply.headers.items()]
+        if reply.status in (204, 304):
+            self.send_response(reply.status)
             for h in extra:
                 self.send_header(*h)
             self.end_headers()
             return
-        self.send_bytes(status, body, "text/html; charset=utf-8",
-                        headers=extra)
+        if reply.length is None and not reply.trickle:
+            self.send_bytes(reply.status, reply.body, "text/html; charset=utf-8",
+                            headers=extra)
+            return
+        self.send_response(reply.status)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        length = reply.length if reply.length is not None else str(len(reply.body))
+        self.send_header("Content-Length", length)
+        for h in extra:
+            self.send_header(*h)
+        if length != str(len(reply.body)):
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        if self.command != "HEAD":
+            self.send_pieces([reply.body], 1 if reply.trickle else 65536,
+                             reply.trickle)
+
+    def send_pieces(self, parts, piece, pause, chunked=False):
+        """Writes the byte strings of `parts` (an iterable) in pieces of at most
+        `piece` bytes, `pause` seconds apart; False when the server stops."""
+        first = True
+        for data in parts:
+            for offset in range(0, len(data), piece):
+                if not first and pause and demo_common.STOP.wait(pause):
+                    self.close_connection = True
+                    return False
+                first = False
+                part = data[offset:offset + piece]
+                if chunked:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
+                else:
+                    self.wfile.write(part)
+        return True
 
     # -- downloads -----------------------------------------------------------
 
@@ -516,12 +597,17 @@ class InterfaceHandler(demo_common.Handler):
         self.send_response(status)
         for h in headers:
             self.send_header(*h)
-        if framed:
+        if v.length is not None:
+            self.send_header("Content-Length", v.length)
+        elif framed:
             self.send_header("Content-Length", str(len(body)))
-        elif chunked:
+        if chunked:
             self.send_header("Transfer-Encoding", "chunked")
-        else:
+        elif not framed or v.endless is not None or (
+                v.length is not None and v.length != str(len(body))):
+            # The body is not the announced one: it ends when the connection closes.
             self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
         if self.command == "HEAD":
             return
@@ -532,17 +618,20 @@ class InterfaceHandler(demo_common.Handler):
         elif v.stall is not None:
             to_send = body[:min(1024, len(body) // 2)]
         piece = 4096 if v.slow_ms else 65536
+        pause = v.slow_ms / 1000
+        if v.trickle_ms:
+            piece, pause = 1, v.trickle_ms / 1000
         if query.get("chunk", "").isdigit() and int(query["chunk"]) > 0:
             piece = int(query["chunk"])
-        for offset in range(0, len(to_send), piece):
-            if offset and v.slow_ms and demo_common.STOP.wait(v.slow_ms / 1000):
-                self.close_connection = True
-                return
-            part = to_send[offset:offset + piece]
-            if chunked:
-                self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
-            else:
-                self.wfile.write(part)
+        parts = [to_send]
+        if v.endless is not None:
+            parts = self.endless_parts(to_send, v.endless)
+        if not self.send_pieces(parts, piece, pause, chunked):
+            return
+        if v.endless is not None:
+            self.log_message("endless body: sent the most it may, closing")
+            self.close_connection = True
+            return
         if v.half:
             self.log_message("sent %d of %d bytes, closing", len(to_send),
                              len(body))
@@ -556,6 +645,16 @@ class InterfaceHandler(demo_common.Handler):
             self.wfile.write(b"0\r\n\r\n")
         if not framed and not chunked:
             self.close_connection = True
+
+
+    def endless_parts(self, data, most):
+        """`data`, then its bytes over and over, `most` bytes beyond it at most."""
+        yield data
+        filler = data or bytes(range(256))
+        filler = filler * max(1, 65536 // len(filler))
+        while most > 0:
+            yield filler[:most]
+            most -= len(filler[:most])
 
 
 def main(argv=None):

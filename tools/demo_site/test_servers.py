@@ -457,6 +457,48 @@ class DownloadTest(unittest.TestCase):
             with self.assertRaises(socket.timeout):
                 s.recv(65536)
 
+    def test_lying_lengths_and_endless_bodies(self):
+        def raw(path):
+            reply = raw_request(API, "GET /download/%s HTTP/1.1\r\nHost: x\r\n\r\n" % path)
+            head, _, body = reply.partition(b"\r\n\r\n")
+            return head.split(b"\r\n"), body
+        endless = (self.data * 4)[:self.size + 300000]
+        # a length that is not the body's: the body, then the connection closes
+        head, body = raw("length/1099511627776/" + LAUNCHER)
+        self.assertIn(b"Content-Length: 1099511627776", head)
+        self.assertIn(b"Connection: close", head)
+        self.assertEqual(body, self.data)
+        # the true length, then more than it
+        head, body = raw("endless/300000/" + LAUNCHER)
+        self.assertIn(b"Content-Length: %d" % self.size, head)
+        self.assertEqual(body, endless)
+        # chunks without end beside a small length
+        head, body = raw("length/10/chunked/endless/300000/" + LAUNCHER)
+        self.assertIn(b"Content-Length: 10", head)
+        self.assertIn(b"Transfer-Encoding: chunked", head)
+        decoded = b""
+        while body:
+            size, _, rest = body.partition(b"\r\n")
+            decoded += rest[:int(size, 16)]
+            self.assertEqual(rest[int(size, 16):int(size, 16) + 2], b"\r\n")
+            body = rest[int(size, 16) + 2:]
+        self.assertEqual(decoded, endless)
+
+    def test_trickle_sends_one_byte_at_a_time(self):
+        with socket.create_connection(API, timeout=5) as s:
+            s.sendall(("GET /download/trickle/300/%s HTTP/1.1\r\nHost: x\r\n\r\n"
+                       % LAUNCHER).encode())
+            got = b""
+            while b"\r\n\r\n" not in got:
+                got += s.recv(65536)
+            head, body = got.split(b"\r\n\r\n", 1)
+            self.assertIn(b"Content-Length: %d" % self.size, head)
+            while len(body) < 3:
+                piece = s.recv(65536)
+                self.assertEqual(len(piece), 1)
+                body += piece
+            self.assertEqual(body, self.data[:3])
+
     def test_signatures(self):
         good = request(API, "GET", "/download/%s.sig" % LAUNCHER)[2]
         self.assertTrue(verify_signature(self.data, good))
@@ -483,7 +525,9 @@ class DownloadTest(unittest.TestCase):
         for path in ("/download/missing.bin", "/download/", "/download/../config.json",
                      "/download/%2e%2e%2fconfig.json", "/download/bogus/" + LAUNCHER,
                      "/download/status/abc/" + LAUNCHER, "/download/status/99/" + LAUNCHER,
-                     "/download/slow/" + LAUNCHER, "/nothing"):
+                     "/download/slow/" + LAUNCHER, "/download/length/" + LAUNCHER,
+                     "/download/length/-5/" + LAUNCHER, "/download/trickle/0/" + LAUNCHER,
+                     "/nothing"):
             with self.subTest(path=path):
                 self.assertEqual(request(API, "GET", path)[0], 404)
 
@@ -616,7 +660,8 @@ class VersionCheckTest(unittest.TestCase):
                 self.assertEqual(status, 400)
                 self.assertEqual(check("1")[2], b"444444")
         for cfg in ({"status": "200"}, {"status": 99}, {"body": 5},
-                    {"body_b64": "!!"}, {"versions": {"1": 5}}):
+                    {"body_b64": "!!"}, {"versions": {"1": 5}}, {"trickle_ms": -1},
+                    {"length": 5}, {"length": "-5"}):
             with self.subTest(cfg=cfg):
                 configure(cfg)
                 status, _, body, _ = check("1")
@@ -640,6 +685,26 @@ class VersionCheckTest(unittest.TestCase):
         self.assertEqual(seen[1]["headers"]["Range"], "bytes=5-")
         self.assertEqual(request(API, "DELETE", "/_control/requests")[0], 200)
         self.assertEqual(json.loads(request(API, "GET", "/_control/requests")[2]), [])
+
+    def test_trickled_replies_and_lying_lengths(self):
+        configure({"body": "abc", "trickle_ms": 300, "length": "65537"})
+        with socket.create_connection(API, timeout=5) as s:
+            s.sendall(b"GET /clientversion.php?g=somu&v=1 HTTP/1.1\r\nHost: x\r\n\r\n")
+            got = b""
+            while b"\r\n\r\n" not in got:
+                got += s.recv(65536)
+            head, body = got.split(b"\r\n\r\n", 1)
+            self.assertIn(b"Content-Length: 65537", head)
+            while True:
+                piece = s.recv(65536)
+                if not piece:
+                    break
+                self.assertEqual(len(piece), 1)
+                body += piece
+            self.assertEqual(body, b"abc")  # then the connection closes
+        configure({"body": "abc", "trickle_ms": 1})
+        got = check("1")
+        self.assertEqual((got[1]["content-length"], got[2]), ("3", b"abc"))
 
     def test_dropped_and_delayed_replies(self):
         configure({"close": True})
