@@ -32,6 +32,8 @@ if [ "$linux_only" -eq 0 ]; then
     mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
     wine wine64
   )
+  # A headless Wayland session with XWayland, for the test of the launcher in one.
+  packages+=(weston xwayland)
 fi
 
 missing=()

@@ -1,8 +1,26 @@
 #include "widgets/gtkutil_linux.h"
 
+#include <cstdio>
+
 #include "base/resources.h"
 
 namespace qelmar {
+
+bool StartGtkOnX11() {
+    static const bool started = [] {
+        gdk_set_allowed_backends("x11");
+        g_setenv("GDK_BACKEND", "x11", TRUE);
+        if (gtk_init_check(nullptr, nullptr)) return true;
+        const char* display = g_getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "qelmar: cannot open the X display (%s%s%s); the launcher needs an X server"
+                     " (XWayland in a Wayland session)\n",
+                     display ? "DISPLAY=\"" : "DISPLAY is not set", display ? display : "",
+                     display ? "\"" : "");
+        return false;
+    }();
+    return started;
+}
 
 GdkPixbuf* LoadEmbeddedPixbuf(const char* type, int id) {
     EmbeddedBytes bytes = FindEmbeddedResource(type, id);
