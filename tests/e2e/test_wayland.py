@@ -43,7 +43,9 @@ class WaylandSessionTest(harness.TestCase):
 
     def test_the_login_window_is_a_shaped_x11_window_and_its_login_opens_the_game(self):
         s = self.session(wayland=True)
-        app = s.start_launcher()
+        # Every Wayland message a process of the launcher exchanged, the web engine's
+        # processes among them, would show on its stderr.
+        app = s.start_launcher(env={"WAYLAND_DEBUG": "client"})
         # Found through XWayland: an X11 window, its page drawn by the web engine.
         win = harness.wait_login_page(s)
         s.shot(win, "login")
@@ -73,6 +75,7 @@ class WaylandSessionTest(harness.TestCase):
         self.assertIn("login ok for 'demo'", s.site_log())
         self.assertEqual(s.site_log().count("/play_gamecode"), 1, s.site_log())
         self.assertTrue(app.running(), app.errors())
+        self.assertEqual([l for l in app.errors().splitlines() if "wl_display" in l][:3], [])
 
     def test_without_an_x_server_the_window_modes_say_so_and_the_others_run(self):
         s = self.session(wayland=True, xwayland=False)
