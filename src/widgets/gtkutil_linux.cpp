@@ -6,8 +6,23 @@
 
 namespace qelmar {
 
+namespace {
+
+struct PlayersGdkBackend {
+    bool set = false;
+    std::string value;
+};
+
+PlayersGdkBackend& PlayersBackend() {
+    static PlayersGdkBackend backend;
+    return backend;
+}
+
+}  // namespace
+
 bool StartGtkOnX11() {
     static const bool started = [] {
+        if (const char* players = g_getenv("GDK_BACKEND")) PlayersBackend() = {true, players};
         gdk_set_allowed_backends("x11");
         g_setenv("GDK_BACKEND", "x11", TRUE);
         if (gtk_init_check(nullptr, nullptr)) return true;
@@ -20,6 +35,14 @@ bool StartGtkOnX11() {
         return false;
     }();
     return started;
+}
+
+void UsePlayersGdkBackend(GAppLaunchContext* context) {
+    const PlayersGdkBackend& players = PlayersBackend();
+    if (players.set)
+        g_app_launch_context_setenv(context, "GDK_BACKEND", players.value.c_str());
+    else
+        g_app_launch_context_unsetenv(context, "GDK_BACKEND");
 }
 
 GdkPixbuf* LoadEmbeddedPixbuf(const char* type, int id) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 namespace qelmar {
 
@@ -18,6 +19,11 @@ namespace qelmar {
 // decides and later calls give the same answer; when no X display can be opened, the first
 // call says so in one line on stderr and every call returns false.
 bool StartGtkOnX11();
+
+// Gives a program the launcher opens for the player (the web browser) the GDK_BACKEND the
+// launcher was started with, not the one StartGtkOnX11 set for the launcher's own processes:
+// the player's programs run as the session runs them, natively on Wayland where it can.
+void UsePlayersGdkBackend(GAppLaunchContext* context);
 
 // A new reference to the decoded image ("PNG", "ICO", "BMP"), or null when it is missing or
 // broken.
