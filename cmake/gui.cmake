@@ -32,7 +32,7 @@ if(NOT WIN32)
     "QELMAR_BROWSER_CHECK=$<TARGET_FILE:qelmar_browser_check>"
     "QELMAR_SHAPE_RECTS=$<TARGET_FILE:qelmar_shape_rects>"
     "QELMAR_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-  foreach(name browser login hidpi)
+  foreach(name browser login hidpi wayland)
     add_test(NAME e2e_${name}
       COMMAND ${QELMAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/e2e/test_${name}.py)
     set_tests_properties(e2e_${name} PROPERTIES ENVIRONMENT "${QELMAR_E2E_ENV}"

@@ -36,6 +36,8 @@ if [ "$linux_only" -eq 0 ]; then
   packages+=(clang libclang-rt-dev)
   # The Debian package's checker, run by the package test.
   packages+=(lintian)
+  # A headless Wayland session with XWayland, for the test of the launcher in one.
+  packages+=(weston xwayland)
 fi
 
 missing=()

@@ -4,6 +4,33 @@
 #include <string>
 
 #include "app/stages.h"
+#include "widgets/gtkutil_linux.h"
+
+namespace {
+
+// The stages that show windows start GTK on the X display first; without one the launcher
+// ends with exit code 1, the reason said on stderr. The hand-over's copy and the uninstall's
+// second stage show nothing and run without a display.
+class LinuxStages : public qelmar::LauncherStages {
+public:
+    void StartUninstall() override {
+        if (HaveDisplay()) LauncherStages::StartUninstall();
+    }
+    void RunGameWindow() override {
+        if (HaveDisplay()) LauncherStages::RunGameWindow();
+    }
+
+    int exitCode = 0;
+
+private:
+    bool HaveDisplay() {
+        if (qelmar::StartGtkOnX11()) return true;
+        exitCode = 1;
+        return false;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string line;
@@ -11,7 +38,7 @@ int main(int argc, char** argv) {
         if (i > 1) line += ' ';
         line += argv[i];
     }
-    qelmar::LauncherStages stages;
+    LinuxStages stages;
     qelmar::RunStartMode(line, stages);
-    return 0;
+    return stages.exitCode;
 }

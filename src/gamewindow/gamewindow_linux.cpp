@@ -1,20 +1,16 @@
 #include <gtk/gtk.h>
 
-#include <cstdio>
-
 #include "browser/webengine_linux.h"
 #include "gamewindow/gamewindow.h"
 #include "gamewindow/gamewindowview.h"
 #include "login/logindialog.h"
+#include "widgets/gtkutil_linux.h"
 
 namespace qelmar {
 
 // The login comes first; the game window follows it with the address it hands on.
 void RunGameWindow() {
-    if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "qelmar: cannot open the display\n");
-        return;
-    }
+    if (!StartGtkOnX11()) return;
     if (!gdk_screen_is_composited(gdk_screen_get_default())) SetWebHardwareAccelerationNever();
 
     // The game window opens whatever the login ended with; without an address its page

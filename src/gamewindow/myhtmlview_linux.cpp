@@ -4,6 +4,7 @@
 #include "browser/webengine_linux.h"
 #include "gamewindow/debugout.h"
 #include "gamewindow/myhtmlview.h"
+#include "widgets/gtkutil_linux.h"
 
 namespace qelmar {
 
@@ -87,13 +88,16 @@ struct CMyHtmlView::Impl {
                   "new window not opened, not a web address: %s", uri);
         } else if (uri && *uri) {
             GError* error = nullptr;
-            GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-            if (!gtk_show_uri_on_window(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, uri,
-                                        gtk_get_current_event_time(), &error)) {
+            GdkAppLaunchContext* context =
+                gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
+            gdk_app_launch_context_set_timestamp(context, gtk_get_current_event_time());
+            UsePlayersGdkBackend(G_APP_LAUNCH_CONTEXT(context));
+            if (!g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(context), &error)) {
                 g_log(kDebugLogDomain, G_LOG_LEVEL_MESSAGE, "cannot open %s: %s", uri,
                       error ? error->message : "");
                 g_clear_error(&error);
             }
+            g_object_unref(context);
         }
         return nullptr;
     }

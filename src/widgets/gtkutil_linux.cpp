@@ -1,10 +1,50 @@
 #include "widgets/gtkutil_linux.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/resources.h"
 
 namespace qelmar {
+
+namespace {
+
+struct PlayersGdkBackend {
+    bool set = false;
+    std::string value;
+};
+
+PlayersGdkBackend& PlayersBackend() {
+    static PlayersGdkBackend backend;
+    return backend;
+}
+
+}  // namespace
+
+bool StartGtkOnX11() {
+    static const bool started = [] {
+        if (const char* players = g_getenv("GDK_BACKEND")) PlayersBackend() = {true, players};
+        gdk_set_allowed_backends("x11");
+        g_setenv("GDK_BACKEND", "x11", TRUE);
+        if (gtk_init_check(nullptr, nullptr)) return true;
+        const char* display = g_getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "qelmar: cannot open the X display (%s%s%s); the launcher needs an X server"
+                     " (XWayland in a Wayland session)\n",
+                     display ? "DISPLAY=\"" : "DISPLAY is not set", display ? display : "",
+                     display ? "\"" : "");
+        return false;
+    }();
+    return started;
+}
+
+void UsePlayersGdkBackend(GAppLaunchContext* context) {
+    const PlayersGdkBackend& players = PlayersBackend();
+    if (players.set)
+        g_app_launch_context_setenv(context, "GDK_BACKEND", players.value.c_str());
+    else
+        g_app_launch_context_unsetenv(context, "GDK_BACKEND");
+}
 
 GdkPixbuf* LoadEmbeddedPixbuf(const char* type, int id) {
     EmbeddedBytes bytes = FindEmbeddedResource(type, id);

@@ -1,5 +1,5 @@
-// Linux edition: small GTK helpers the windows share: images from the resources compiled
-// into the program, and numbered window timers.
+// Linux edition: small GTK helpers the windows share: starting GTK on the X display, images
+// from the resources compiled into the program, and numbered window timers.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -8,8 +8,22 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 namespace qelmar {
+
+// Starts GTK on the X display named by DISPLAY, never on Wayland: the launcher's windows are
+// shaped, placed by the launcher, grab keys globally and keep an XEmbed tray icon, which only
+// X11 offers, so in a Wayland session they go through XWayland. The processes started from
+// here on (the web engine's among them) are told the same through GDK_BACKEND. The first call
+// decides and later calls give the same answer; when no X display can be opened, the first
+// call says so in one line on stderr and every call returns false.
+bool StartGtkOnX11();
+
+// Gives a program the launcher opens for the player (the web browser) the GDK_BACKEND the
+// launcher was started with, not the one StartGtkOnX11 set for the launcher's own processes:
+// the player's programs run as the session runs them, natively on Wayland where it can.
+void UsePlayersGdkBackend(GAppLaunchContext* context);
 
 // A new reference to the decoded image ("PNG", "ICO", "BMP"), or null when it is missing or
 // broken.

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "widgets/gtkutil_linux.h"
 #include "widgets/messagebox.h"
 #include "widgets/skin_linux.h"
 #include "widgets/touchbutton.h"
@@ -229,7 +230,7 @@ private:
 }  // namespace
 
 int CCustomMessageBox::DoModal() {
-    if (!gtk_init_check(nullptr, nullptr)) return kIdCancel;
+    if (!StartGtkOnX11()) return kIdCancel;
     GtkWindow* owner = owner_ && GTK_IS_WINDOW(owner_) ? static_cast<GtkWindow*>(owner_) : nullptr;
     MessageBoxView view(owner, caption_, text_);
     return view.Run();

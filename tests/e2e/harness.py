@@ -10,6 +10,10 @@ A Session gives each test its own world and takes all of it down again:
     set_scale() changes it while the programs run);
     optionally openbox as window manager (window_manager=True) and trayer as tray host
     (tray=True);
+  * or, with wayland=True, a headless Wayland session instead: weston on a socket in the
+    session's runtime folder (WAYLAND_DISPLAY), with XWayland as its X server (DISPLAY, the
+    number weston chose, read from its log) or, with xwayland=False, no X server at all
+    (DISPLAY unset). See Session for what can be driven there;
   * the demo web site and interface server (tools/serve_demo.sh) on free loopback ports;
     QELMAR_SITE_URL / QELMAR_API_URL point at them, or at a GatedSite in front of either
     (gated_paths=[...] for the site, gated_api_paths=[...] for the interface server),
@@ -45,6 +49,7 @@ Waiting: wait_until polls a condition up to a limit and fails with what it waite
 limits only bound a hang; nothing measures speed.
 """
 
+import ctypes
 import http.client
 import json
 import http.server
@@ -98,13 +103,15 @@ class HarnessError(AssertionError):
 # ---------------------------------------------------------------------------- pictures
 
 class Picture:
-    """A screenshot: pixel(x, y) -> (r, g, b) in screen coordinates."""
+    """A screenshot: pixel(x, y) -> (r, g, b) in screen coordinates. A picture of one window
+    has the window's place as its origin."""
 
-    def __init__(self, width, height, data):
+    def __init__(self, width, height, data, origin=(0, 0)):
         self.width, self.height, self.data = width, height, data
+        self.origin = origin
 
     @classmethod
-    def from_ppm(cls, blob):
+    def from_ppm(cls, blob, origin=(0, 0)):
         # P6, width, height, maxval, one white space, then the pixels.
         fields = []
         pos = 0
@@ -122,9 +129,10 @@ class Picture:
         if fields[0] != b"P6" or int(fields[3]) != 255:
             raise HarnessError("unexpected screenshot format %r" % fields)
         w, h = int(fields[1]), int(fields[2])
-        return cls(w, h, blob[pos + 1:pos + 1 + w * h * 3])
+        return cls(w, h, blob[pos + 1:pos + 1 + w * h * 3], origin)
 
     def pixel(self, x, y):
+        x, y = x - self.origin[0], y - self.origin[1]
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
 
@@ -175,6 +183,40 @@ class Window:
             return self.session.run_x(["xdotool", "getwindowname", str(self.id)]).strip()
         except HarnessError:
             return None
+
+
+class _XRectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+def window_shape(session, window, kind):
+    """The rectangles (x, y, width, height) of the window's "bounding" or "input" shape, in
+    the window, as the X server holds them (an unshaped window gives its own rectangle)."""
+    xlib = ctypes.CDLL("libX11.so.6")
+    xext = ctypes.CDLL("libXext.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xext.XShapeGetRectangles.restype = ctypes.POINTER(_XRectangle)
+    xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_int)]
+    display = xlib.XOpenDisplay(session.env["DISPLAY"].encode())
+    if not display:
+        raise HarnessError("cannot open %s" % session.env["DISPLAY"])
+    try:
+        count, ordering = ctypes.c_int(), ctypes.c_int()
+        rects = xext.XShapeGetRectangles(display, window.id, {"bounding": 0, "input": 2}[kind],
+                                         ctypes.byref(count), ctypes.byref(ordering))
+        found = [(rects[i].x, rects[i].y, rects[i].width, rects[i].height)
+                 for i in range(count.value)]
+        if rects:
+            xlib.XFree(rects)
+        return found
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 # ---------------------------------------------------------------------------- processes
@@ -452,14 +494,32 @@ class SwitchableSite:
 # ---------------------------------------------------------------------------- session
 
 class Session:
+    """With wayland=True the session is a headless weston (no Xvfb). Headless weston has no
+    seat, and that shapes what a test can do in it:
+      * no pointer: moving XWayland's pointer brings XWayland down (it dereferences the
+        missing seat), so move(), click(), press() and focus() refuse;
+      * no keyboard focus: weston's window manager sets the X focus from the Wayland one,
+        which never goes anywhere, so keys are sent straight to a window (key() and
+        type_text() with window=...). GDK reads such sent key events only as core X events,
+        so the session's programs run with GDK_CORE_DEVICE_EVENTS=1;
+      * no picture of the screen: XWayland runs rootless and the root window holds nothing;
+        shot(window) takes a window's own picture.
+    """
 
     def __init__(self, name, window_manager=False, tray=False, gated_paths=None,
                  gated_api_paths=None, switchable_site=None, artifacts=None, scale=1,
-                 live_scale=False):
+                 live_scale=False, wayland=False, xwayland=True):
         """`artifacts`: the folder for screenshots and logs (default: a fresh folder named
         after the session under the artifacts root). `scale`: device pixels per logical
-        pixel; screenshots, window geometry and pointer positions stay in device pixels."""
+        pixel; screenshots, window geometry and pointer positions stay in device pixels.
+        `wayland`: a headless Wayland session instead of Xvfb, with XWayland unless
+        `xwayland` is False."""
+        if wayland and (window_manager or tray):
+            raise HarnessError("a Wayland session has weston as its window manager and no tray")
+        if wayland and scale != 1:
+            raise HarnessError("a Wayland session runs at scale 1")
         self.name = name
+        self.wayland = wayland
         self.scale = scale
         self.live_scale = live_scale
         self.screen = (SCREEN[0] * scale, SCREEN[1] * scale)
@@ -474,14 +534,16 @@ class Session:
         self._closers = []
         self._shots = 0
         try:
-            self._start(window_manager, tray, gated_paths, gated_api_paths, switchable_site)
+            self._start(window_manager, tray, gated_paths, gated_api_paths, switchable_site,
+                        xwayland)
         except BaseException:
             self.close()
             raise
 
     # -- set-up
 
-    def _start(self, window_manager, tray, gated_paths, gated_api_paths, switchable_site):
+    def _start(self, window_manager, tray, gated_paths, gated_api_paths, switchable_site,
+               xwayland):
         self.home = tempfile.mkdtemp(prefix="qelmar-e2e-home-")
         self._closers.append(lambda: shutil.rmtree(self.home, ignore_errors=True))
         runtime = os.path.join(self.home, "runtime")
@@ -501,9 +563,12 @@ class Session:
             self.env["GDK_SCALE"] = str(self.scale)
         for d in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
             os.makedirs(self.env[d], exist_ok=True)
-        self._start_xvfb()
-        if self.live_scale:
-            self._start_scale_settings()
+        if self.wayland:
+            self._start_weston(xwayland)
+        else:
+            self._start_xvfb()
+            if self.live_scale:
+                self._start_scale_settings()
         self._start_servers()
         if gated_paths is not None:
             self.gated = GatedSite(self.real_site_url, gated_paths)
@@ -556,6 +621,36 @@ class Session:
         os.kill(self.xsettings.pid, signal.SIGHUP)
         self.wait_until(lambda: self.xsettings.errors().count("Loaded") > loaded,
                         "xsettingsd to announce scale %d" % scale)
+
+    def _start_weston(self, xwayland):
+        log = os.path.join(self.artifacts, "weston.log")
+        socket_name = "wayland-qelmar"
+        argv = ["weston", "--backend=headless-backend.so", "--socket=" + socket_name,
+                "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--idle-time=0",
+                "--no-config", "--log=" + log]
+        if xwayland:
+            argv.append("--xwayland")
+        weston = self.start("weston", argv)
+
+        def started():
+            if not weston.running():
+                raise HarnessError("weston ended: %s" % weston.errors())
+            return os.path.exists(os.path.join(self.env["XDG_RUNTIME_DIR"], socket_name))
+        self.wait_until(started, "weston's socket")
+        if xwayland:
+            # weston names the display as soon as it listens there; XWayland itself starts
+            # with the first X client.
+            def named():
+                started()
+                try:
+                    with open(log, encoding="utf-8", errors="replace") as f:
+                        m = re.search(r"xserver listening on display (:\d+)", f.read())
+                except FileNotFoundError:
+                    return None
+                return m and m.group(1)
+            self.env["DISPLAY"] = self.wait_until(named, "XWayland's display number")
+        self.env["WAYLAND_DISPLAY"] = socket_name
+        self.env["GDK_CORE_DEVICE_EVENTS"] = "1"
 
     def _start_servers(self):
         self.pidfile = os.path.join(self.home, "demo.pids")
@@ -693,6 +788,10 @@ class Session:
 
     # -- input
 
+    def _no_pointer(self, what):
+        if self.wayland:
+            raise HarnessError("%s: the headless Wayland session has no pointer" % what)
+
     def pointer(self):
         """Where the pointer is, in screen coordinates."""
         out = self.run_x(["xdotool", "getmouselocation", "--shell"])
@@ -700,6 +799,7 @@ class Session:
         return int(where["X"]), int(where["Y"])
 
     def move(self, x, y):
+        self._no_pointer("move")
         # --sync waits for the pointer to move; one already on (x, y) never does, and
         # xdotool would only give up after many seconds.
         if self.pointer() == (x, y):
@@ -707,10 +807,12 @@ class Session:
         self.run_x(["xdotool", "mousemove", "--sync", str(x), str(y)])
 
     def click(self, x, y, button=1):
+        self._no_pointer("click")
         self.move(x, y)
         self.run_x(["xdotool", "click", str(button)])
 
     def press(self, x, y, button=1):
+        self._no_pointer("press")
         self.move(x, y)
         self.run_x(["xdotool", "mousedown", str(button)])
 
@@ -718,25 +820,50 @@ class Session:
         self.run_x(["xdotool", "mouseup", str(button)])
 
     def focus(self, window):
+        self._no_pointer("focus")
         self.run_x(["xdotool", "windowfocus", "--sync", str(window.id)])
 
-    def key(self, *keys):
-        self.run_x(["xdotool", "key", "--delay", "40"] + list(keys))
+    def _keys_to(self, window):
+        """xdotool's words that aim keys at `window`: sent to it in a Wayland session (see
+        Session), through the X focus otherwise."""
+        if not self.wayland:
+            return []
+        if window is None:
+            raise HarnessError("keys in a Wayland session go to a window: name it")
+        return ["--window", str(window.id)]
 
-    def type_text(self, text):
-        self.run_x(["xdotool", "type", "--delay", "40", text])
+    def key(self, *keys, window=None):
+        self.run_x(["xdotool", "key", "--delay", "40"] + self._keys_to(window) + list(keys))
+
+    def type_text(self, text, window=None):
+        self.run_x(["xdotool", "type", "--delay", "40"] + self._keys_to(window) + [text])
 
     # -- screen
 
     def screenshot(self, name=None):
         """The whole screen; with a name it is also saved as a numbered PNG in the artifacts."""
-        blob = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
-                              capture_output=True, timeout=60).stdout
-        shot = Picture.from_ppm(blob)
+        if self.wayland:
+            raise HarnessError("a Wayland session has no picture of its screen: shot(window)")
+        return self._grab("root", (0, 0), name)
+
+    def shot(self, window, name=None):
+        """What `window` shows, in screen coordinates (pixel(window.x + x, window.y + y)):
+        the window's own picture in a Wayland session, the whole screen on Xvfb."""
+        if not self.wayland:
+            return self.screenshot(name)
+        return self._grab(str(window.id), (window.x, window.y), name)
+
+    def _grab(self, which, origin, name):
+        out = subprocess.run(["import", "-window", which, "-depth", "8", "ppm:-"],
+                             env=self.env, capture_output=True, timeout=60)
+        if not out.stdout:
+            raise HarnessError("no picture of window %s: %s" % (which, out.stderr.decode(
+                "utf-8", "replace").strip()))
+        shot = Picture.from_ppm(out.stdout, origin)
         if name:
             self._shots += 1
             path = os.path.join(self.artifacts, "%02d-%s.png" % (self._shots, name))
-            subprocess.run(["convert", "ppm:-", path], input=blob, timeout=60)
+            subprocess.run(["convert", "ppm:-", path], input=out.stdout, timeout=60)
         return shot
 
     # -- the demo site
@@ -811,9 +938,9 @@ def wait_login_page(session, timeout=60, focus=True):
     also has the keyboard and the page shows the account field focused, so that typing
     reaches the field (keys sent the very moment a page first appears can be lost)."""
     win = session.find_window(LOGIN_TITLE, timeout)
-    session.wait_until(lambda: page_shown(session.screenshot(), win.refresh()),
+    session.wait_until(lambda: page_shown(session.shot(win.refresh()), win),
                        "the login page to show", timeout)
-    if focus:
+    if focus and not session.wayland:
         session.move(*at(win, 200, 200))
         session.focus(win)
         session.wait_until(lambda: account_field_focused(session.screenshot(), win),
@@ -826,13 +953,30 @@ def data_folder(session):
     return os.path.join(session.env["XDG_DATA_HOME"], "plenk", "somu")
 
 
+# The inside of the demo login page's account field, in the window.
+ACCOUNT_FIELD = (402, 104, 610, 124)
+
+
 def log_in(session, win, account, password):
     """Types into the demo login form (the account field has the focus: wait_login_page)
-    and sends it."""
-    session.type_text(account)
-    session.key("Tab")
-    session.type_text(password)
-    session.key("Return")
+    and sends it. In a Wayland session the keys go to the window, and the account is seen
+    in its field before the rest follows: nothing else there tells when the page takes keys."""
+    if not session.wayland:
+        session.type_text(account)
+        session.key("Tab")
+        session.type_text(password)
+        session.key("Return")
+        return
+    left, top, right, bottom = ACCOUNT_FIELD
+    field = [(win.x + x, win.y + y) for x in range(left, right, 3) for y in range(top, bottom, 2)]
+    before = session.shot(win)
+    session.type_text(account, window=win)
+    session.wait_until(lambda: (lambda shot: any(shot.pixel(*p) != before.pixel(*p)
+                                                 for p in field))(session.shot(win)),
+                       "the account to show in its field")
+    session.key("Tab", window=win)
+    session.type_text(password, window=win)
+    session.key("Return", window=win)
 
 
 # ---------------------------------------------------------------------------- the error page

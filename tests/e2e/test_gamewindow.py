@@ -21,6 +21,9 @@ MASK_TITLE = "缓存清理中，请稍后……"
 EXIT_CAPTION = "关闭提示"
 SERVER_CAPTION = "选服"
 DEBUG_ENV = {"G_MESSAGES_DEBUG": "Qelmar"}  # the debug lines, on stdout
+# The player's own choice of GDK backend: the launcher's windows take X11 all the same, and
+# the web browser it opens for the player gets this one back.
+PLAYERS_GDK_BACKEND = "wayland,x11"
 BOX_OK = (77, 83)        # the message box's OK button, in the box
 GAME_PATH = "/play_gamecode/somu/"
 SPINNER = 23             # the mask's animation frames are 23 x 23
@@ -110,11 +113,13 @@ def start_tray(s):
 
 def install_recording_browser(s):
     """The session's default web browser: a script that notes each address it is asked to
-    open in <home>/opened.txt. Returns that file's path."""
+    open in <home>/opened.txt, and the GDK_BACKEND it was given in <home>/opened.txt.backend
+    ("-" when none). Returns the first file's path."""
     record = os.path.join(s.home, "opened.txt")
     script = os.path.join(s.home, "recording-browser")
     with open(script, "w") as f:
         f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % record)
+        f.write('printf "%%s\\n" "${GDK_BACKEND--}" >> "%s.backend"\n' % record)
     os.chmod(script, 0o755)
     apps = os.path.join(s.env["XDG_DATA_HOME"], "applications")
     os.makedirs(apps, exist_ok=True)
@@ -143,7 +148,7 @@ def log_in_to_game(test, **options):
     s = test.session(window_manager=True, gated_paths=[], **options)
     s.opened = install_recording_browser(s)
     start_tray(s)
-    app = s.start_launcher(env=DEBUG_ENV)
+    app = s.start_launcher(env=dict(DEBUG_ENV, GDK_BACKEND=PLAYERS_GDK_BACKEND))
     win = harness.wait_login_page(s, timeout=90)
     harness.log_in(s, win, "demo", "demo123")
     game = game_window(s)
@@ -286,6 +291,8 @@ class GameWindowTest(harness.TestCase):
         s.wait_until(lambda: "单击事件:" + help_page in app.output(), "the help link's click")
         s.wait_until(lambda: opened_addresses(s.opened) == [help_page],
                      "the browser to be asked for the help page")
+        s.wait_until(lambda: opened_addresses(s.opened + ".backend") == [PLAYERS_GDK_BACKEND],
+                     "the browser's GDK_BACKEND to be the player's")
         s.wait_until(lambda: animating(s, game), "the game to go on beside the new window")
 
         # A click on the picture inside the banner link logs the link's target.
