@@ -68,7 +68,7 @@ set(QELMAR_FUZZ_SEEDS ${CMAKE_BINARY_DIR}/seeds)
 set(QELMAR_FUZZ_SEED_TOOL ${CMAKE_SOURCE_DIR}/tests/fuzz/make_seeds.py)
 add_custom_command(OUTPUT ${QELMAR_FUZZ_SEEDS}/.made
   COMMAND ${QELMAR_PYTHON} ${QELMAR_FUZZ_SEED_TOOL} --out ${QELMAR_FUZZ_SEEDS}
-          --version-spec ${QELMAR_GEN_DIR}/version.json
+          --version-json ${QELMAR_GEN_DIR}/version.json
   COMMAND ${CMAKE_COMMAND} -E touch ${QELMAR_FUZZ_SEEDS}/.made
   DEPENDS ${QELMAR_FUZZ_SEED_TOOL} ${QELMAR_GEN_TOOL} ${QELMAR_GEN_DIR}/version.json
   COMMENT "Fuzz seeds" VERBATIM)

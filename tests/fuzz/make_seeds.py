@@ -3,7 +3,7 @@
 version blocks (the launcher's own and a few variants), small ELF images carrying them,
 and ZIP archives with good and hostile entry names.
 
-  make_seeds.py --out DIR --version-spec build/.../version.json
+  make_seeds.py --out DIR --version-json build/.../version.json
 """
 import argparse
 import io
@@ -57,9 +57,9 @@ def zip_image(entries, method=zipfile.ZIP_DEFLATED):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True)
-    p.add_argument("--version-spec", required=True)
+    p.add_argument("--version-json", required=True)
     args = p.parse_args()
-    with open(args.version_spec, encoding="utf-8") as f:
+    with open(args.version_json, encoding="utf-8") as f:
         launcher = json.load(f)
 
     blocks = {
