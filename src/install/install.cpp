@@ -1,9 +1,7 @@
 #include "install/install.h"
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
 #include "base/fileutil.h"
 #include "base/process.h"
@@ -18,33 +16,6 @@ namespace qelmar {
 namespace {
 
 const std::string kSep(1, kPathSeparator);
-
-// The numbers of a dotted version text: each component's leading decimal digits, 0 when
-// it has none.
-std::vector<unsigned long> VersionNumbers(const std::string& text) {
-    std::vector<unsigned long> numbers;
-    size_t at = 0;
-    for (;;) {
-        size_t stop = text.find('.', at);
-        if (stop == std::string::npos) stop = text.size();
-        unsigned long value = 0;
-        for (size_t i = at; i < stop && text[i] >= '0' && text[i] <= '9'; ++i) {
-            unsigned digit = static_cast<unsigned>(text[i] - '0');
-            value = value > (ULONG_MAX - digit) / 10 ? ULONG_MAX : value * 10 + digit;
-        }
-        numbers.push_back(value);
-        if (stop == text.size()) break;
-        at = stop + 1;
-    }
-    return numbers;
-}
-
-bool HasVersion(const std::string& text) {
-    if (text.empty() || text == kNoVersionText) return false;
-    for (unsigned long n : VersionNumbers(text))
-        if (n > 0) return true;
-    return false;
-}
 
 // Anything at the path, a dangling link included.
 bool SomethingAt(const std::string& path) {
@@ -82,15 +53,9 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 bool InstalledCopyIsOutdated(const std::string& installedVersion,
                              const std::string& runningVersion) {
-    if (!HasVersion(installedVersion)) return true;
-    std::vector<unsigned long> installed = VersionNumbers(installedVersion);
-    std::vector<unsigned long> running = VersionNumbers(runningVersion);
-    for (size_t i = 0; i < installed.size() || i < running.size(); ++i) {
-        unsigned long a = i < installed.size() ? installed[i] : 0;
-        unsigned long b = i < running.size() ? running[i] : 0;
-        if (a != b) return a < b;
-    }
-    return false;
+    // Any usable version is higher than none.
+    if (!VersionIsHigher(installedVersion, std::string())) return true;
+    return VersionIsHigher(runningVersion, installedVersion);
 }
 
 bool CopyFileAtomically(const std::string& from, const std::string& to) {

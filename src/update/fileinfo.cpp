@@ -1,7 +1,9 @@
 #include "update/fileinfo.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "base/fileutil.h"
 #include "base/text.h"
@@ -9,6 +11,55 @@
 namespace qelmar {
 
 const char kNoVersionText[] = "None VerSion Supprot";
+
+namespace {
+
+// The numbers of a dotted version text: each component's leading decimal digits, 0 when
+// it has none.
+std::vector<unsigned long> VersionNumbers(const std::string& text) {
+    std::vector<unsigned long> numbers;
+    size_t at = 0;
+    for (;;) {
+        size_t stop = text.find('.', at);
+        if (stop == std::string::npos) stop = text.size();
+        unsigned long value = 0;
+        for (size_t i = at; i < stop && text[i] >= '0' && text[i] <= '9'; ++i) {
+            unsigned digit = static_cast<unsigned>(text[i] - '0');
+            value = value > (ULONG_MAX - digit) / 10 ? ULONG_MAX : value * 10 + digit;
+        }
+        numbers.push_back(value);
+        if (stop == text.size()) break;
+        at = stop + 1;
+    }
+    return numbers;
+}
+
+bool HasVersion(const std::string& text) {
+    if (text.empty() || text == kNoVersionText) return false;
+    for (unsigned long n : VersionNumbers(text))
+        if (n > 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool VersionIsHigher(const std::string& candidate, const std::string& current) {
+    if (!HasVersion(candidate)) return false;
+    if (!HasVersion(current)) return true;
+    std::vector<unsigned long> a = VersionNumbers(candidate);
+    std::vector<unsigned long> b = VersionNumbers(current);
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        unsigned long x = i < a.size() ? a[i] : 0;
+        unsigned long y = i < b.size() ? b[i] : 0;
+        if (x != y) return x > y;
+    }
+    return false;
+}
+
+bool GetFileMd5(const std::string& path, std::string& digest) {
+    RegularFile file(path);
+    return file && GetMd5Of(file, digest);
+}
 
 std::string HexLower(const unsigned char* bytes, size_t count) {
     static const char digits[] = "0123456789abcdef";
@@ -32,7 +83,7 @@ uint16_t U16(const std::string& b, size_t at) {
 size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
 struct Node {
-    size_t begin, end;        // the node's bytes
+    size_t begin, end;  // the node's bytes
     std::u16string key;
     size_t valueAt, valueBytes;
     size_t childrenAt;
@@ -106,8 +157,8 @@ std::string FileVersionText(const std::string& block) {
     if (!table || table->size() < 4) return std::string();
     std::string text;
     for (size_t at = 0; at + 4 <= table->size(); at += 4) {
-        std::string sub = Format("\\StringFileInfo\\%04x%04x\\FileVersion", U16(*table, at),
-                                 U16(*table, at + 2));
+        std::string sub =
+            Format("\\StringFileInfo\\%04x%04x\\FileVersion", U16(*table, at), U16(*table, at + 2));
         std::optional<std::string> value = QueryValue(block, sub);
         if (!value) continue;
         std::u16string wide;
@@ -122,21 +173,30 @@ std::string FileVersionText(const std::string& block) {
 std::optional<std::string> ReadElfSection(const std::string& path, const std::string& name) {
     RegularFile file(path);
     if (!file) return std::nullopt;
+    return ReadElfSection(file, name);
+}
+
+std::string ElfFileVersionText(ByteReader& file) {
+    std::optional<std::string> block = ReadElfSection(file, ".qelmar_version");
+    if (!block || block->empty()) return kNoVersionText;
+    return versionblock::FileVersionText(*block);
+}
+
+std::optional<std::string> ReadElfSection(ByteReader& file, const std::string& name) {
     auto readAt = [&file](uint64_t offset, size_t size) -> std::optional<std::string> {
         if (size > (64u << 20) || offset > file.Size() || size > file.Size() - offset)
             return std::nullopt;
         std::string buf(size, '\0');
-        for (size_t done = 0; done < size;) {
-            const long long n = file.ReadAt(offset + done, buf.data() + done, size - done);
-            if (n <= 0) return std::nullopt;
-            done += static_cast<size_t>(n);
-        }
-        return buf;
+        if (!ReadExactly(file, offset, buf.data(), size)) return std::nullopt;
+        return std::optional<std::string>(std::move(buf));
     };
     auto header = readAt(0, 64);
     // 64-bit little-endian ELF only: the editions are built for x86-64.
-    if (!header || header->compare(0, 4, "\x7f" "ELF") != 0 || (*header)[4] != 2 ||
-        (*header)[5] != 1)
+    if (!header ||
+        header->compare(0, 4,
+                        "\x7f"
+                        "ELF") != 0 ||
+        (*header)[4] != 2 || (*header)[5] != 1)
         return std::nullopt;
     auto u16 = [](const std::string& b, size_t at) {
         uint16_t v;
