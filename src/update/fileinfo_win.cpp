@@ -1,5 +1,6 @@
-#include <wincrypt.h>
 #include <windows.h>
+// after windows.h
+#include <wincrypt.h>
 
 #include <vector>
 

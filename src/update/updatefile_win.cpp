@@ -41,10 +41,12 @@ private:
 };
 
 // Opens a regular file to read while holding it: FILE_SHARE_READ alone lets others read
-// and run it, but not write, rename or delete it.
-UniqueHandle HoldForReading(const std::string& path) {
+// and run it, but not write, rename or delete it. A link at `path` is taken for what it
+// names only when `followLink`.
+UniqueHandle HoldForReading(const std::string& path, bool followLink) {
     UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                  OPEN_EXISTING, followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || GetFileType(file.get()) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(file.get(), &info) ||
@@ -118,7 +120,7 @@ bool DownloadedLauncher::Seal() {
     BY_HANDLE_FILE_INFORMATION written{};
     const bool known = GetFileInformationByHandle(impl_->writer.get(), &written);
     impl_->writer.reset();
-    UniqueHandle reader = HoldForReading(impl_->path);
+    UniqueHandle reader = HoldForReading(impl_->path, false);
     BY_HANDLE_FILE_INFORMATION opened{};
     if (!known || !reader || !GetFileInformationByHandle(reader.get(), &opened) ||
         opened.dwVolumeSerialNumber != written.dwVolumeSerialNumber ||
@@ -159,7 +161,7 @@ void DownloadedLauncher::Close() {
 std::unique_ptr<ByteReader> OpenRunningImage() {
     // A running program's file cannot be written or deleted while it runs; held, it cannot
     // be renamed either while it is copied.
-    UniqueHandle image = HoldForReading(RunningProgramPath());
+    UniqueHandle image = HoldForReading(RunningProgramPath(), true);
     if (!image) return nullptr;
     return std::make_unique<HeldFile>(std::move(image));
 }
