@@ -89,8 +89,10 @@ TEST(StagesLinux, HomesNamedAnotherWayStillUpdateAndUninstall) {
                 EXPECT_EQ(said, "started\n");
                 EXPECT_TRUE(test::ReadBytes(launcher) == launcherBytes);
                 const std::vector<std::string> lines = LogMessagesAt(home.data + "/res/update.log");
-                ASSERT_EQ(lines.size(), 3u);
-                EXPECT_EQ(lines[1], "Update success.Current Version:" QELMAR_TEST_FILE_VERSION);
+                EXPECT_EQ(lines.size(), 3u);
+                if (lines.size() == 3u) {
+                    EXPECT_EQ(lines[1], "Update success.Current Version:" QELMAR_TEST_FILE_VERSION);
+                }
             } else {
                 EXPECT_EQ(said, "returned\n");
                 EXPECT_FALSE(fs::exists(launcher));

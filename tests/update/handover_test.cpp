@@ -175,8 +175,13 @@ TEST(HandOver, CopyWaitsWhileTheTargetIsInUse) {
 #endif
 
 // The "-d" stage's ways of returning; its success ends the process and is tested with
-// real processes (tests/e2e, tests/unit/stages_linux_test.cpp).
+// real processes (tests/e2e, tests/unit/stages_linux_test.cpp). Each runs in a child
+// process, so that a stage that wrongly goes through (and ends its process with code 0) is
+// a failure, not a silent end of the test program; the copy of this program such a stage
+// would start finds no test to run.
 TEST(HandOver, RefusalsAndFailuresAreLoggedAndReturn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int kReturned = 23;
     const std::string data = DataFolderPath();
     const std::string outside = FolderOf(data) + kSep + "qelmar.exe";
     const std::string missing = data + kSep + "missing" + kSep + "qelmar.exe";
@@ -217,13 +222,21 @@ TEST(HandOver, RefusalsAndFailuresAreLoggedAndReturn) {
 #ifndef _WIN32
         ::symlink(FolderOf(data).c_str(), (data + "/linkout").c_str());
 #endif
-        FinishUpdateHandOver(c.line);
+        {
+            test::ScopedEnv noTests({{"GTEST_FILTER", std::string("-*")}});
+            EXPECT_EXIT(
+                {
+                    FinishUpdateHandOver(c.line);
+                    std::_Exit(kReturned);
+                },
+                ::testing::ExitedWithCode(kReturned), "");
+        }
         std::vector<std::string> lines = test::LogMessages();
         if (!c.lines.empty() && c.lines[0] == someCode && !lines.empty() &&
             std::regex_match(lines[0], std::regex("Update failure\\.Error Code:[1-9][0-9]*")))
             lines[0] = someCode;
         EXPECT_EQ(lines, c.lines) << test::Lines(test::LogMessages());
-        EXPECT_EQ(test::ReadBytes(outside), "not ours");
+        EXPECT_TRUE(test::ReadBytes(outside) == "not ours");  // not a copy of this program
         EXPECT_FALSE(PathExists(missing));
         EXPECT_EQ(LeftoverCopies(), 0u);
         RemoveFile(outside);
