@@ -8,6 +8,7 @@
 
 #include "base/fileutil.h"
 #include "update/http.h"
+#include "update/updatefile.h"
 #include "update/updatemodule.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    long long received = qelmar::ReceiveBody(request, out, qelmar::kMaxDownloadSize, &error);
+    qelmar::DownloadedLauncher file;
+    if (!file.Create(out)) {
+        std::fprintf(stderr, "download_bench: cannot create %s\n", out.c_str());
+        return 1;
+    }
+    long long received = qelmar::ReceiveBody(request, file, qelmar::kMaxDownloadSize, &error);
+    file.Close();
     request.Close();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

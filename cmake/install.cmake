@@ -50,6 +50,11 @@ if(NOT WIN32)
   list(APPEND QELMAR_INSTALL_TEST_TARGETS install_probe)
 endif()
 
+# An older launcher, which an update must not hand over to.
+qelmar_install_version_block(0.9.0.0 block)
+add_executable(fixture_install_v0_9_0_0 tests/fixtures/fixture_main.cpp ${block})
+list(APPEND QELMAR_INSTALL_TEST_TARGETS fixture_install_v0_9_0_0)
+
 add_executable(fixture_install_helper tests/fixtures/install_helper.cpp
                ${QELMAR_OWN_VERSION_BLOCK})
 target_compile_options(fixture_install_helper PRIVATE ${QELMAR_WARNINGS})
@@ -70,6 +75,13 @@ add_executable(fixture_own_arguments tests/fixtures/own_arguments.cpp)
 target_compile_options(fixture_own_arguments PRIVATE ${QELMAR_WARNINGS})
 target_link_libraries(fixture_own_arguments PRIVATE qelmar_core)
 list(APPEND QELMAR_INSTALL_TEST_TARGETS fixture_own_arguments)
+
+# The launcher's "-d" and "-u" stages as a program of their own, for the tests that run them
+# in an environment of their own choosing.
+add_executable(fixture_stage tests/fixtures/stage_helper.cpp ${QELMAR_OWN_VERSION_BLOCK})
+target_compile_options(fixture_stage PRIVATE ${QELMAR_WARNINGS})
+target_link_libraries(fixture_stage PRIVATE qelmar_core)
+list(APPEND QELMAR_INSTALL_TEST_TARGETS fixture_stage)
 
 add_dependencies(core_tests ${QELMAR_INSTALL_TEST_TARGETS})
 

@@ -11,6 +11,9 @@ target_compile_options(update_tests PRIVATE ${QELMAR_WARNINGS})
 target_include_directories(update_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit
                                                 ${CMAKE_SOURCE_DIR}/tests/update)
 target_link_libraries(update_tests PRIVATE qelmar_core GTest::gtest_main)
+target_compile_definitions(update_tests PRIVATE QELMAR_EXE_SUFFIX="${CMAKE_EXECUTABLE_SUFFIX}")
+# The test program carries the launcher's version block: it is the running launcher whose
+# version a download must pass.
 if(WIN32)
   qelmar_add_windows_resources(update_tests ${QELMAR_GEN_DIR}/version.rc)
   add_executable(spawn_job ${CMAKE_SOURCE_DIR}/tests/fixtures/spawn_job.cpp)
@@ -19,12 +22,17 @@ if(WIN32)
   add_executable(update_host ${CMAKE_SOURCE_DIR}/tests/fixtures/update_host.cpp)
   target_link_libraries(update_host PRIVATE qelmar_core)
   qelmar_add_windows_resources(update_host ${QELMAR_GEN_DIR}/version.rc)
-  add_dependencies(update_tests update_host)
+  # The same in the newer launcher's version (an older download must be refused by it).
+  add_executable(update_host_v2 ${CMAKE_SOURCE_DIR}/tests/fixtures/update_host.cpp)
+  target_link_libraries(update_host_v2 PRIVATE qelmar_core)
+  qelmar_add_windows_resources(update_host_v2 ${QELMAR_GEN_DIR}/qelmar_v2_version.rc)
+  add_dependencies(update_tests update_host update_host_v2)
   # The test program reads and writes the server's folder through Wine's Z: drive.
   string(REPLACE "/" "\\" update_dir_for_tests "Z:${QELMAR_UPDATE_TEST_DIR}")
   set(update_test_env ${QELMAR_TEST_ENV})
   set(launcher_v2 ${CMAKE_BINARY_DIR}/bin/qelmar_v2.exe)
 else()
+  target_sources(update_tests PRIVATE ${QELMAR_GEN_DIR}/version_block.cpp)
   set(update_dir_for_tests ${QELMAR_UPDATE_TEST_DIR})
   # A sandbox of its own, so that it never meets the other test programs' data folder.
   set(update_home ${QELMAR_UPDATE_TEST_DIR}/home)
@@ -34,11 +42,23 @@ else()
   set(launcher_v2 ${CMAKE_BINARY_DIR}/bin/qelmar_v2)
 endif()
 add_dependencies(update_tests qelmar qelmar_v2)
+# Signed downloads of chosen versions, and the launcher's stages as a program of their own
+# (cmake/install.cmake).
+set(update_offers fixture_install_helper fixture_install_v2_0_0_0 fixture_install_v1_0_0_10
+    fixture_install_v0_9_0_0 fixture_plain)
+add_dependencies(update_tests ${update_offers} fixture_stage)
+set(update_offer_args)
+foreach(t ${update_offers})
+  list(APPEND update_offer_args --offer ${CMAKE_BINARY_DIR}/bin/${t}${CMAKE_EXECUTABLE_SUFFIX})
+endforeach()
+if(NOT WIN32)
+  list(APPEND update_offer_args --offer ${CMAKE_SOURCE_DIR}/tests/fixtures/record_args.sh)
+endif()
 
 set(update_server ${CMAKE_SOURCE_DIR}/tests/update/update_server.py)
 add_test(NAME update_server_start
   COMMAND ${QELMAR_PYTHON} ${update_server} start ${QELMAR_UPDATE_TEST_DIR}
-          --key ${QELMAR_UPDATE_TEST_SIGNING_KEY} --launcher ${launcher_v2})
+          --key ${QELMAR_UPDATE_TEST_SIGNING_KEY} --launcher ${launcher_v2} ${update_offer_args})
 add_test(NAME update_server_stop
   COMMAND ${QELMAR_PYTHON} ${update_server} stop ${QELMAR_UPDATE_TEST_DIR})
 set_tests_properties(update_server_start PROPERTIES FIXTURES_SETUP update_server)

@@ -52,6 +52,15 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t ma
     }
 }
 
+bool ReadExactly(ByteReader& file, std::uint64_t offset, char* buffer, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const long long n = file.ReadAt(offset + done, buffer + done, size - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool IsReadableFileWithin(const std::string& path, std::size_t maxBytes) {
     RegularFile file(path);
     return file && file.Size() <= maxBytes;

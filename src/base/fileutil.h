@@ -20,19 +20,27 @@ bool PathExists(const std::string& path);    // anything
 bool CreateFolder(const std::string& path);  // one level; true when it exists afterwards
 bool RemoveFile(const std::string& path);    // true when no file is left there
 
+// The bytes of a file that is held open, read at any offset.
+class ByteReader {
+public:
+    virtual ~ByteReader() = default;
+    virtual std::uint64_t Size() const = 0;  // when it was opened
+    // Reads up to `size` bytes at `offset`: the count read (0 at the end), -1 on an error.
+    virtual long long ReadAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+};
+
 // A regular file open for reading (platform file). Opening never blocks and never opens
 // anything but a regular file: at a folder, a FIFO, a device or a socket, as at a missing
 // or unreadable file, the reader stays closed.
-class RegularFile {
+class RegularFile : public ByteReader {
 public:
     explicit RegularFile(const std::string& path);
-    ~RegularFile();
+    ~RegularFile() override;
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
     explicit operator bool() const;
-    std::uint64_t Size() const;  // when it was opened
-    // Reads up to `size` bytes at `offset`: the count read (0 at the end), -1 on an error.
-    long long ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
+    std::uint64_t Size() const override;
+    long long ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override;
 
 private:
     struct Impl;
@@ -46,6 +54,9 @@ constexpr std::size_t kReadFileMaxBytes = std::size_t{64} << 20;
 std::optional<std::string> ReadFileBytes(const std::string& path,
                                          std::size_t maxBytes = kReadFileMaxBytes);
 
+// Reads exactly `size` bytes at `offset`; false when the file ends or fails before.
+bool ReadExactly(ByteReader& file, std::uint64_t offset, char* buffer, std::size_t size);
+
 // Whether `path` is a regular file that can be opened for reading and holds at most
 // `maxBytes`.
 bool IsReadableFileWithin(const std::string& path, std::size_t maxBytes);
@@ -54,6 +65,12 @@ bool IsReadableFileWithin(const std::string& path, std::size_t maxBytes);
 // it over `path`, so a crash leaves either the old file or the new one, never half.
 // A file already at `path` keeps its permissions; a read-only one is left alone (false).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// Platform: whether the two paths name one folder as the file system sees it: the same
+// folder on disk when both are folders (links followed, repeated and trailing separators
+// and, on Windows, letter case and drive names as the system takes them); when neither
+// is there, the same absolute path once resolved as far as it exists. A file is no folder.
+bool SameFolder(const std::string& a, const std::string& b);
 
 // Platform: false when a file at `path` is read-only (a missing file may be written).
 bool MayReplaceFile(const std::string& path);

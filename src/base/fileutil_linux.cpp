@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "base/fileutil.h"
@@ -47,6 +48,35 @@ long long RegularFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
     }
 }
 
+namespace {
+
+// The path made absolute and resolved as far as it exists, without a trailing separator.
+std::string ResolvedText(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(FsPath(path), ec);
+    if (ec) return std::string();
+    std::string text = fs::weakly_canonical(absolute, ec).lexically_normal().u8string();
+    if (ec) return std::string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    struct stat sa {
+    }, sb{};
+    const bool folderA = ::stat(a.c_str(), &sa) == 0 && S_ISDIR(sa.st_mode);
+    const bool folderB = ::stat(b.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+    if (folderA || folderB)
+        return folderA && folderB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (::access(a.c_str(), F_OK) == 0 || ::access(b.c_str(), F_OK) == 0) return false;
+    const std::string resolved = ResolvedText(a);
+    return !resolved.empty() && resolved == ResolvedText(b);
+}
+
 bool MayReplaceFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
@@ -80,7 +110,8 @@ bool WriteNewFileLike(const std::string& tmp, const std::string& bytes, const st
 bool RenameOver(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) return false;
     // Make the rename itself durable.
-    std::string dir = to.substr(0, to.find_last_of('/') == std::string::npos ? 0 : to.find_last_of('/'));
+    std::string dir =
+        to.substr(0, to.find_last_of('/') == std::string::npos ? 0 : to.find_last_of('/'));
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         ::fsync(fd);

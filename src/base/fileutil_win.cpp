@@ -48,6 +48,56 @@ long long RegularFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
     return read;
 }
 
+namespace {
+
+struct FolderId {
+    DWORD volume = 0, high = 0, low = 0;
+};
+
+// The identity of the folder at `path` (links and junctions followed); false when there is
+// no folder.
+bool IdOfFolder(const std::wstring& path, FolderId* id) {
+    UniqueHandle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!folder || !GetFileInformationByHandle(folder.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return false;
+    *id = FolderId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+// The full path as the system takes it (".", ".." and repeated separators resolved), without
+// a trailing separator.
+std::wstring FullPathText(const std::wstring& path) {
+    DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return std::wstring();
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return full;
+}
+
+}  // namespace
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    const std::wstring wa = Widen(a), wb = Widen(b);
+    FolderId ia, ib;
+    const bool folderA = IdOfFolder(wa, &ia), folderB = IdOfFolder(wb, &ib);
+    if (folderA || folderB)
+        return folderA && folderB && ia.volume == ib.volume && ia.high == ib.high &&
+               ia.low == ib.low;
+    if (GetFileAttributesW(wa.c_str()) != INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesW(wb.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const std::wstring fa = FullPathText(wa), fb = FullPathText(wb);
+    return !fa.empty() && CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(),
+                                               static_cast<int>(fb.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool MayReplaceFile(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;

@@ -1,9 +1,9 @@
 #include "gamewindow/cachecleaner.h"
 
-#include <filesystem>
+#include <memory>
 #include <vector>
 
-#include "base/fileutil.h"
+#include "base/folder.h"
 #include "base/text.h"
 #include "gamewindow/debugout.h"
 #include "install/paths.h"
@@ -31,37 +31,42 @@ int CleanCacheThread(CacheCleaningHost& host) {
     return 0;
 }
 
-bool CleanFolder(const std::string& path) {
-    namespace fs = std::filesystem;
-    DebugOutput(Format("开始清理%s文件夹\r\n", path.c_str()));
+namespace {
 
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(FsPath(path), ec);
-    if (ec) return false;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        names.push_back(it->path().filename().u8string());
-    }
-
-    for (const std::string& name : names) {
-        if (name == "." || name == "..") continue;
-        if (EqualsIgnoreCase(name, "desktop.ini")) continue;
-        std::string full = path + kPathSeparator + name;
-        EntryKind kind = KindOfEntry(full);
-        ClearReadOnly(full);
-        if (kind == EntryKind::Folder) {
-            CleanFolder(full);
-            RemoveEmptyFolder(full);
-        } else {
-            int error = DeleteOneFile(full, kind);
-            if (error == 0)
-                DebugOutput(Format("开始清理%s文件夹\r\n", name.c_str()));
-            else
-                DebugOutput(Format("***********删除文件:%s失败，错误代码:%d******************\r\n",
-                                   name.c_str(), error));
+void CleanEntries(OpenFolder& folder, const std::vector<FolderEntry>& entries,
+                  const std::string& path) {
+    for (const FolderEntry& entry : entries) {
+        if (EqualsIgnoreCase(entry.name, "desktop.ini")) continue;
+        const std::string full = path + kPathSeparator + entry.name;
+        if (entry.kind == EntryKind::Folder) {
+            DebugOutput(Format("开始清理%s文件夹\r\n", full.c_str()));
+            if (std::unique_ptr<OpenFolder> child = folder.OpenChild(entry.name)) {
+                std::vector<FolderEntry> inside;
+                child->List(&inside);
+                CleanEntries(*child, inside, full);
+                child.reset();
+                folder.RemoveEntry(entry.name, true);  // a desktop.ini inside keeps it
+                continue;
+            }
+            // No real folder any more (a link took its place): removed as what it is now.
         }
+        const int error = folder.RemoveEntry(entry.name, false);
+        if (error == 0)
+            DebugOutput(Format("开始清理%s文件夹\r\n", entry.name.c_str()));
+        else
+            DebugOutput(Format("***********删除文件:%s失败，错误代码:%d******************\r\n",
+                               entry.name.c_str(), error));
     }
+}
+
+}  // namespace
+
+bool CleanFolder(const std::string& path) {
+    DebugOutput(Format("开始清理%s文件夹\r\n", path.c_str()));
+    OpenFolder folder(path);
+    std::vector<FolderEntry> entries;
+    if (!folder || !folder.List(&entries)) return false;
+    CleanEntries(folder, entries, path);
     return true;
 }
 

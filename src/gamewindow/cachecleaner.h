@@ -22,17 +22,10 @@ public:
 int CleanCacheThread(CacheCleaningHost& host);
 
 // Deletes everything inside `path` except files named desktop.ini (any letter case) and the
-// folders that keep one; read-only entries are made writable first. Symbolic links and
-// junctions are removed, never followed. False when the folder cannot be listed.
+// folders that keep one; read-only entries are made writable first. The tree is walked by
+// handle: symbolic links and junctions are removed, never followed, also when one takes a
+// folder's place while the cleaning runs. False when the folder cannot be listed.
 bool CleanFolder(const std::string& path);
-
-// Platform steps of CleanFolder (cachecleaner_linux.cpp / cachecleaner_win.cpp).
-enum class EntryKind { File, Folder, Link };  // a link to a folder is a Link
-EntryKind KindOfEntry(const std::string& path);
-void ClearReadOnly(const std::string& path);
-// 0 on success, else the system's error code. A link is removed, its target left alone.
-int DeleteOneFile(const std::string& path, EntryKind kind);
-void RemoveEmptyFolder(const std::string& path);
 
 // Debug lines of the cleaner.
 std::string UrlCacheFirstProbeLine(bool found, int recordSize);

@@ -1,9 +1,7 @@
 #include "install/install.h"
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
 #include "base/fileutil.h"
 #include "base/process.h"
@@ -18,45 +16,6 @@ namespace qelmar {
 namespace {
 
 const std::string kSep(1, kPathSeparator);
-
-// The numbers of a dotted version text: each component's leading decimal digits, 0 when
-// it has none.
-std::vector<unsigned long> VersionNumbers(const std::string& text) {
-    std::vector<unsigned long> numbers;
-    size_t at = 0;
-    for (;;) {
-        size_t stop = text.find('.', at);
-        if (stop == std::string::npos) stop = text.size();
-        unsigned long value = 0;
-        for (size_t i = at; i < stop && text[i] >= '0' && text[i] <= '9'; ++i) {
-            unsigned digit = static_cast<unsigned>(text[i] - '0');
-            value = value > (ULONG_MAX - digit) / 10 ? ULONG_MAX : value * 10 + digit;
-        }
-        numbers.push_back(value);
-        if (stop == text.size()) break;
-        at = stop + 1;
-    }
-    return numbers;
-}
-
-// Below 0, 0 or above 0 as `a` is lower than, the same as or higher than `b`.
-int CompareVersions(const std::string& a, const std::string& b) {
-    const std::vector<unsigned long> x = VersionNumbers(a);
-    const std::vector<unsigned long> y = VersionNumbers(b);
-    for (size_t i = 0; i < x.size() || i < y.size(); ++i) {
-        const unsigned long m = i < x.size() ? x[i] : 0;
-        const unsigned long n = i < y.size() ? y[i] : 0;
-        if (m != n) return m < n ? -1 : 1;
-    }
-    return 0;
-}
-
-bool HasVersion(const std::string& text) {
-    if (text.empty() || text == kNoVersionText) return false;
-    for (unsigned long n : VersionNumbers(text))
-        if (n > 0) return true;
-    return false;
-}
 
 // Anything at the path, a dangling link included.
 bool SomethingAt(const std::string& path) {
@@ -96,12 +55,13 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 bool InstalledCopyIsOutdated(const std::string& installedVersion,
                              const std::string& runningVersion) {
-    if (!HasVersion(installedVersion)) return true;
-    return CompareVersions(installedVersion, runningVersion) < 0;
+    // Any usable version is higher than none.
+    if (!VersionIsHigher(installedVersion, std::string())) return true;
+    return VersionIsHigher(runningVersion, installedVersion);
 }
 
 bool InstalledCopyIsNewer(const std::string& installedVersion, const std::string& runningVersion) {
-    return HasVersion(installedVersion) && CompareVersions(installedVersion, runningVersion) > 0;
+    return VersionIsHigher(installedVersion, runningVersion);
 }
 
 bool CopyFileAtomically(const std::string& from, const std::string& to) {

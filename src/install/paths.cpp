@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/fileutil.h"
 #include "base/process.h"
 #include "base/text.h"
 #include "install/texts.h"
@@ -44,6 +45,18 @@ std::string DataFolderPath() {
     std::string folder = GetDataFolder();
     folder.pop_back();
     return folder;
+}
+
+bool IsLauncherPathInDataFolder(const std::string& path) {
+    if (AppDataFolder().empty()) return false;
+    const size_t cut = path.find_last_of(kPathSeparator);
+    if (cut == std::string::npos) return false;
+    const std::string name = path.substr(cut + 1);
+    if (name.find_first_of("/\\:") != std::string::npos) return false;
+    // Only dots and blanks ("", ".", "..", "...") name the folder itself or one above it.
+    if (name.find_first_not_of(". ") == std::string::npos) return false;
+    if (kPathSeparator == '\\' && (name.back() == '.' || name.back() == ' ')) return false;
+    return SameFolder(path.substr(0, cut), DataFolderPath());
 }
 
 std::string InstalledLauncherPath() {

@@ -24,7 +24,14 @@ std::string GetDataFolder();
 std::string FileNameOf(const std::string& path);  // the text after the last separator
 std::string FolderOf(const std::string& path);    // the text before it ("" without one)
 
-std::string DataFolderPath();         // GetDataFolder() without its final separator
+std::string DataFolderPath();  // GetDataFolder() without its final separator
+
+// Whether `path` names a launcher directly inside the data folder: its folder is the data
+// folder as the file system sees it (links resolved, repeated and trailing separators
+// dropped; see SameFolder), and its name is a plain file name (not ".", "..", blanks, and
+// with no separator, drive or stream mark; on Windows no trailing dot or blank, which the
+// system would drop). The hand-over replaces, and the uninstall removes, only such a file.
+bool IsLauncherPathInDataFolder(const std::string& path);
 std::string InstalledLauncherPath();  // data folder + sep + the running program's file name
 std::string ResFolderPath();          // data folder + sep + "res"
 std::string SettingsFilePath();       // GetDataFolder() + "res//systemset.ini"

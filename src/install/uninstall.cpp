@@ -69,14 +69,7 @@ std::string UninstallLauncherPath(const std::string& commandLine) {
 }
 
 bool IsRemovableLauncherPath(const std::string& launcher) {
-    if (AppDataFolder().empty()) return false;
-    const size_t cut = launcher.find_last_of(kPathSeparator);
-    if (cut == std::string::npos) return false;
-    const std::string name = launcher.substr(cut + 1);
-    if (name.find_first_of("/\\:") != std::string::npos) return false;
-    // Only dots and blanks ("", ".", "..", "...") name the folder itself or one above it.
-    if (name.find_first_not_of(". ") == std::string::npos) return false;
-    return SamePathText(launcher.substr(0, cut), DataFolderPath());
+    return IsLauncherPathInDataFolder(launcher);
 }
 
 bool DeleteLauncherFile(const std::string& launcher, int timeoutMs) {

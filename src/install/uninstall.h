@@ -19,8 +19,10 @@ void FinishUninstall(const std::string& commandLine);
 // first three characters, blanks included), or "" when the line is shorter.
 std::string UninstallLauncherPath(const std::string& commandLine);
 
-// Whether the second stage may delete `launcher` and the res folder beside it: a name
-// directly inside the data folder, neither "." nor "..", with no separator of any kind.
+// Whether the second stage may delete `launcher` and the res folder beside it: a launcher
+// path directly inside the data folder as the file system sees it
+// (IsLauncherPathInDataFolder), so a home reached through a link, or named with a trailing
+// separator, is still the data folder, and a link out of it is not.
 bool IsRemovableLauncherPath(const std::string& launcher);
 
 // Deletes the launcher file, waiting while it is in use (the first stage is usually
@@ -47,9 +49,5 @@ bool IsFolderEmpty(const std::string& path);
 // while the file is in use: on Windows the delete fails; on Linux, where a running file
 // can be unlinked, a process that runs it counts as using it and nothing is tried.
 bool TryDeleteLauncherFile(const std::string& launcher);
-
-// Platform: whether two path texts name the same path as the file system reads names
-// (exact on Linux, without regard to case on Windows).
-bool SamePathText(const std::string& a, const std::string& b);
 
 }  // namespace qelmar

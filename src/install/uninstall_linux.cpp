@@ -43,8 +43,6 @@ bool TryDeleteLauncherFile(const std::string& launcher) {
     return ::unlink(launcher.c_str()) == 0 || errno == ENOENT;
 }
 
-bool SamePathText(const std::string& a, const std::string& b) { return a == b; }
-
 // To the user's trash; where the volume has none (GLib then fails, with one of several
 // errors), the item is deleted outright, as the recycle bin does on such a volume.
 bool ShellDeletePath(const std::string& path) {

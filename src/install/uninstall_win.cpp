@@ -15,12 +15,6 @@ bool TryDeleteLauncherFile(const std::string& launcher) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool SamePathText(const std::string& a, const std::string& b) {
-    std::wstring wa = Widen(a), wb = Widen(b);
-    return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(),
-                                static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
-}
-
 // To the recycle bin where the volume has one. The second uninstall stage has no window
 // to own an error box, so the shell is told to show none.
 bool ShellDeletePath(const std::string& path) {

@@ -1,7 +1,9 @@
 #include "update/fileinfo.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "base/fileutil.h"
 #include "base/text.h"
@@ -9,6 +11,55 @@
 namespace qelmar {
 
 const char kNoVersionText[] = "None VerSion Supprot";
+
+namespace {
+
+// The numbers of a dotted version text: each component's leading decimal digits, 0 when
+// it has none.
+std::vector<unsigned long> VersionNumbers(const std::string& text) {
+    std::vector<unsigned long> numbers;
+    size_t at = 0;
+    for (;;) {
+        size_t stop = text.find('.', at);
+        if (stop == std::string::npos) stop = text.size();
+        unsigned long value = 0;
+        for (size_t i = at; i < stop && text[i] >= '0' && text[i] <= '9'; ++i) {
+            unsigned digit = static_cast<unsigned>(text[i] - '0');
+            value = value > (ULONG_MAX - digit) / 10 ? ULONG_MAX : value * 10 + digit;
+        }
+        numbers.push_back(value);
+        if (stop == text.size()) break;
+        at = stop + 1;
+    }
+    return numbers;
+}
+
+bool HasVersion(const std::string& text) {
+    if (text.empty() || text == kNoVersionText) return false;
+    for (unsigned long n : VersionNumbers(text))
+        if (n > 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool VersionIsHigher(const std::string& candidate, const std::string& current) {
+    if (!HasVersion(candidate)) return false;
+    if (!HasVersion(current)) return true;
+    std::vector<unsigned long> a = VersionNumbers(candidate);
+    std::vector<unsigned long> b = VersionNumbers(current);
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        unsigned long x = i < a.size() ? a[i] : 0;
+        unsigned long y = i < b.size() ? b[i] : 0;
+        if (x != y) return x > y;
+    }
+    return false;
+}
+
+bool GetFileMd5(const std::string& path, std::string& digest) {
+    RegularFile file(path);
+    return file && GetMd5Of(file, digest);
+}
 
 std::string HexLower(const unsigned char* bytes, size_t count) {
     static const char digits[] = "0123456789abcdef";
@@ -163,19 +214,25 @@ std::optional<std::string> ElfSection(uint64_t imageSize, const ImageReader& rea
     return std::nullopt;
 }
 
+std::optional<std::string> ReadElfSection(ByteReader& file, const std::string& name) {
+    auto read = [&file](uint64_t offset, size_t size) -> std::optional<std::string> {
+        std::string buf(size, '\0');
+        if (!ReadExactly(file, offset, buf.data(), size)) return std::nullopt;
+        return std::optional<std::string>(std::move(buf));
+    };
+    return ElfSection(file.Size(), read, name);
+}
+
 std::optional<std::string> ReadElfSection(const std::string& path, const std::string& name) {
     RegularFile file(path);
     if (!file) return std::nullopt;
-    auto read = [&file](uint64_t offset, size_t size) -> std::optional<std::string> {
-        std::string buf(size, '\0');
-        for (size_t done = 0; done < size;) {
-            const long long n = file.ReadAt(offset + done, buf.data() + done, size - done);
-            if (n <= 0) return std::nullopt;
-            done += static_cast<size_t>(n);
-        }
-        return buf;
-    };
-    return ElfSection(file.Size(), read, name);
+    return ReadElfSection(file, name);
+}
+
+std::string ElfFileVersionText(ByteReader& file) {
+    std::optional<std::string> block = ReadElfSection(file, ".qelmar_version");
+    if (!block || block->empty()) return kNoVersionText;
+    return versionblock::FileVersionText(*block);
 }
 
 std::optional<std::string> ElfSectionOf(const std::string& image, const std::string& name) {

@@ -6,18 +6,31 @@
 #include <optional>
 #include <string>
 
+#include "base/fileutil.h"
+
 namespace qelmar {
 
 extern const char kNoVersionText[];  // "None VerSion Supprot"
 
 // Appends the file's MD5 digest (32 lower-case hex digits) to `digest` and returns true;
-// on failure leaves `digest` as it was and returns false.
+// on failure leaves `digest` as it was and returns false. Only a regular file is read (see
+// RegularFile), never a folder, a device or a pipe, and only as many bytes as it held when
+// it was opened.
 bool GetFileMd5(const std::string& path, std::string& digest);
+
+// Platform: the same for a file already open: its first file.Size() bytes.
+bool GetMd5Of(ByteReader& file, std::string& digest);
 
 // "FileVersion" of every translation of the file's version block, concatenated; "" when
 // the file does not exist or the block has no translation table; kNoVersionText when
 // the file carries no version block.
 std::string GetFileVersionText(const std::string& path);
+
+// Whether the dotted version `candidate` is higher than `current`, component by component
+// as numbers (1.0.0.10 > 1.0.0.9, 2.0.0.0 > 1.0.0.10; missing components count as 0). A
+// candidate without a usable version (empty, no version block, no number above 0) is never
+// higher; a current one without is lower than any candidate that has one.
+bool VersionIsHigher(const std::string& candidate, const std::string& current);
 
 std::string HexLower(const unsigned char* bytes, size_t count);
 
@@ -37,6 +50,11 @@ std::string FileVersionText(const std::string& block);
 
 // The bytes of the named section of an ELF file, if it is one and has that section.
 std::optional<std::string> ReadElfSection(const std::string& path, const std::string& name);
+std::optional<std::string> ReadElfSection(ByteReader& file, const std::string& name);
+
+// The version text of an open launcher file of the Linux edition (its version block lives
+// in an ELF section): kNoVersionText when it has none.
+std::string ElfFileVersionText(ByteReader& file);
 
 // Reads exactly `size` bytes at `offset` of an image, or nothing.
 using ImageReader =

@@ -9,16 +9,14 @@
 
 namespace qelmar {
 
-bool GetFileMd5(const std::string& path, std::string& digest) {
-    RegularFile file(path);
-    if (!file) return false;
+bool GetMd5Of(ByteReader& file, std::string& digest) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return false;
     std::vector<char> buf(256 * 1024);
-    for (uint64_t at = 0;;) {
-        const long long n = file.ReadAt(at, buf.data(), buf.size());
-        if (n < 0) return false;
-        if (n == 0) break;
+    for (uint64_t at = 0; at < file.Size();) {
+        const uint64_t left = file.Size() - at;
+        const long long n = file.ReadAt(at, buf.data(), left < buf.size() ? left : buf.size());
+        if (n <= 0) return false;  // shorter than when it was opened
         if (EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(n)) != 1) return false;
         at += static_cast<uint64_t>(n);
     }
@@ -31,9 +29,8 @@ bool GetFileMd5(const std::string& path, std::string& digest) {
 
 std::string GetFileVersionText(const std::string& path) {
     if (!PathExists(path)) return std::string();
-    std::optional<std::string> block = ReadElfSection(path, ".qelmar_version");
-    if (!block || block->empty()) return kNoVersionText;
-    return versionblock::FileVersionText(*block);
+    RegularFile file(path);
+    return file ? ElfFileVersionText(file) : kNoVersionText;
 }
 
 }  // namespace qelmar

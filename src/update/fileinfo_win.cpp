@@ -1,4 +1,5 @@
 #include <windows.h>
+// after windows.h
 #include <wincrypt.h>
 
 #include <vector>
@@ -8,24 +9,23 @@
 
 namespace qelmar {
 
-bool GetFileMd5(const std::string& path, std::string& digest) {
-    UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return false;
+bool GetMd5Of(ByteReader& file, std::string& digest) {
     HCRYPTPROV prov = 0;
     if (!CryptAcquireContextW(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
         return false;
     HCRYPTHASH hash = 0;
     bool ok = CryptCreateHash(prov, CALG_MD5, 0, 0, &hash) != 0;
-    std::vector<BYTE> buf(256 * 1024);
-    while (ok) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), buf.data(), static_cast<DWORD>(buf.size()), &read, nullptr)) {
+    std::vector<char> buf(256 * 1024);
+    for (uint64_t at = 0; ok && at < file.Size();) {
+        const uint64_t left = file.Size() - at;
+        const long long n = file.ReadAt(at, buf.data(), left < buf.size() ? left : buf.size());
+        if (n <= 0) {  // shorter than when it was opened
             ok = false;
             break;
         }
-        if (read == 0) break;
-        ok = CryptHashData(hash, buf.data(), read, 0) != 0;
+        ok = CryptHashData(hash, reinterpret_cast<const BYTE*>(buf.data()), static_cast<DWORD>(n),
+                           0) != 0;
+        at += static_cast<uint64_t>(n);
     }
     BYTE md[16];
     DWORD len = sizeof(md);

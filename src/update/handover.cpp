@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "base/fileutil.h"
@@ -20,45 +21,18 @@ namespace {
 
 constexpr int kInUseWaitMs = 10000;  // the launcher that started us may still be ending
 constexpr int kInUseRetryMs = 200;
-
-bool SameFolderText(const std::string& a, const std::string& b) {
-    // Windows paths compare without regard to case.
-    return kPathSeparator == '\\' ? EqualsIgnoreCase(a, b) : a == b;
-}
-
-bool IsSeparator(char c) { return c == kPathSeparator || (kPathSeparator == '\\' && c == '/'); }
+constexpr unsigned long kOpenFailed = 110;  // "the system cannot open the file"
 
 }  // namespace
 
-void StartTempLauncher(const std::string& tempExe, const std::string& installedExe) {
-    MakeExecutable(tempExe);
-    if (StartProcess(tempExe, {"-d", installedExe})) std::exit(0);
-    WriteUpdateLog(updatelines::kStartFailed + tempExe);
+void StartTempLauncher(DownloadedLauncher& tempExe, const std::string& installedExe) {
+    if (tempExe.Start({"-d", installedExe})) std::exit(0);
+    WriteUpdateLog(updatelines::kStartFailed + tempExe.Path());
 }
 
-bool IsHandOverTarget(const std::string& target) {
-    const std::string data = DataFolderPath();
-    if (target.size() <= data.size() + 1 || !SameFolderText(target.substr(0, data.size()), data) ||
-        !IsSeparator(target[data.size()]))
-        return false;
-    const bool windows = kPathSeparator == '\\';
-    std::string step;
-    const std::string rest = target.substr(data.size() + 1) + kPathSeparator;
-    for (char c : rest) {
-        if (!IsSeparator(c)) {
-            if (windows && c == ':') return false;  // a drive or a stream
-            step.push_back(c);
-            continue;
-        }
-        if (step.empty() || step == "." || step == "..") return false;
-        // Windows drops trailing dots and blanks, which would turn "..." into "..".
-        if (windows && (step.back() == '.' || step.back() == ' ')) return false;
-        step.clear();
-    }
-    return true;
-}
+bool IsHandOverTarget(const std::string& target) { return IsLauncherPathInDataFolder(target); }
 
-unsigned long CopySelfOver(const std::string& self, const std::string& target, int waitMs) {
+unsigned long CopySelfOver(ByteReader& self, const std::string& target, int waitMs) {
     const std::string fresh = TempSiblingPath(target);
     unsigned long code = CopyToNewFile(self, fresh);
     if (code != 0) return code;
@@ -79,13 +53,14 @@ void FinishUpdateHandOver(const std::string& commandLine) {
     try {
         // Everything after "-d" and the character after it, quotes and all.
         const std::string target = line.size() > 3 ? Utf16ToUtf8(line.substr(3)) : std::string();
-        const std::string self = RunningProgramPath();
         if (!IsHandOverTarget(target)) {
             WriteUpdateLog("Update failure.Target not in data folder:" + target);
             WriteUpdateLog(updatelines::kRule);
             return;
         }
-        const unsigned long code = CopySelfOver(self, target, kInUseWaitMs);
+        std::unique_ptr<ByteReader> self = OpenRunningImage();
+        const unsigned long code = self ? CopySelfOver(*self, target, kInUseWaitMs) : kOpenFailed;
+        self.reset();
         if (code != 0) {
             WriteUpdateLog(Format("Update failure.Error Code:%ld", static_cast<long>(code)));
             WriteUpdateLog(updatelines::kRule);

@@ -4,14 +4,17 @@
 
 #include <string>
 
+#include "base/fileutil.h"
+
 namespace qelmar {
 
 // The public key the launcher trusts (DER SubjectPublicKeyInfo), set by the build.
 std::string BuiltInUpdateKey();
 
-// True when `signature` is a signature of the file's bytes made with the private half of
-// `publicKeyDer`; otherwise false with the reason in `problem`.
-bool VerifyFileSignature(const std::string& path, const std::string& signature,
-                         const std::string& publicKeyDer, std::string* problem);
+// True when `signature` is a signature of the open file's bytes (its first file.Size())
+// made with the private half of `publicKeyDer`; otherwise false with the reason in
+// `problem`.
+bool VerifySignature(ByteReader& file, const std::string& signature,
+                     const std::string& publicKeyDer, std::string* problem);
 
 }  // namespace qelmar

@@ -1,7 +1,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <fstream>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -10,18 +10,13 @@
 
 namespace qelmar {
 
-bool VerifyFileSignature(const std::string& path, const std::string& signature,
-                         const std::string& publicKeyDer, std::string* problem) {
+bool VerifySignature(ByteReader& file, const std::string& signature,
+                     const std::string& publicKeyDer, std::string* problem) {
     const unsigned char* at = reinterpret_cast<const unsigned char*>(publicKeyDer.data());
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         d2i_PUBKEY(nullptr, &at, static_cast<long>(publicKeyDer.size())), EVP_PKEY_free);
     if (!key) {
         *problem = "the built-in public key cannot be read";
-        return false;
-    }
-    std::ifstream in(FsPath(path), std::ios::binary);
-    if (!in) {
-        *problem = "the downloaded file cannot be read";
         return false;
     }
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
@@ -30,17 +25,18 @@ bool VerifyFileSignature(const std::string& path, const std::string& signature,
         return false;
     }
     std::vector<char> buf(256 * 1024);
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0 &&
-            EVP_DigestVerifyUpdate(ctx.get(), buf.data(), static_cast<size_t>(in.gcount())) != 1) {
+    for (std::uint64_t at = 0; at < file.Size();) {
+        const std::uint64_t left = file.Size() - at;
+        const long long n = file.ReadAt(at, buf.data(), left < buf.size() ? left : buf.size());
+        if (n <= 0) {
+            *problem = "the downloaded file cannot be read";
+            return false;
+        }
+        if (EVP_DigestVerifyUpdate(ctx.get(), buf.data(), static_cast<size_t>(n)) != 1) {
             *problem = "the signature check failed";
             return false;
         }
-    }
-    if (in.bad()) {
-        *problem = "the downloaded file cannot be read";
-        return false;
+        at += static_cast<std::uint64_t>(n);
     }
     if (EVP_DigestVerifyFinal(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                               signature.size()) != 1) {

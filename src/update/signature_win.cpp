@@ -2,6 +2,7 @@
 // after windows.h
 #include <wincrypt.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ struct CryptoHandles {
 
 }  // namespace
 
-bool VerifyFileSignature(const std::string& path, const std::string& signature,
-                         const std::string& publicKeyDer, std::string* problem) {
+bool VerifySignature(ByteReader& file, const std::string& signature,
+                     const std::string& publicKeyDer, std::string* problem) {
     CryptoHandles h;
     DWORD infoSize = 0;
     if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO,
@@ -44,24 +45,20 @@ bool VerifyFileSignature(const std::string& path, const std::string& signature,
         *problem = "the signature check cannot start";
         return false;
     }
-    UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) {
-        *problem = "the downloaded file cannot be read";
-        return false;
-    }
     std::vector<BYTE> buf(256 * 1024);
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), buf.data(), static_cast<DWORD>(buf.size()), &read, nullptr)) {
+    for (std::uint64_t at = 0; at < file.Size();) {
+        const std::uint64_t left = file.Size() - at;
+        const long long n = file.ReadAt(at, reinterpret_cast<char*>(buf.data()),
+                                        left < buf.size() ? left : buf.size());
+        if (n <= 0) {
             *problem = "the downloaded file cannot be read";
             return false;
         }
-        if (read == 0) break;
-        if (!CryptHashData(h.hash, buf.data(), read, 0)) {
+        if (!CryptHashData(h.hash, buf.data(), static_cast<DWORD>(n), 0)) {
             *problem = "the signature check failed";
             return false;
         }
+        at += static_cast<std::uint64_t>(n);
     }
     // CryptoAPI takes the signature least significant byte first.
     std::string reversed(signature.rbegin(), signature.rend());

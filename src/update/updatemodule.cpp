@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/fileutil.h"
+#include "base/folder.h"
 #include "base/process.h"
 #include "base/text.h"
 #include "install/paths.h"
@@ -29,6 +30,7 @@ const char kFinishSize[] = "Finish download,file size=%ld";
 const char kFinishMd5[] = "Finish download,file md5=%s";
 const char kDownloadException[] = "Try Download File Exception";
 const char kSignatureRejected[] = "ERROR!Signature check failed,no hand-over:";
+const char kNotNewer[] = "ERROR!Version check failed,no hand-over:";
 const char kStartFailed[] = "ERROR!Start temp launcher failed,login goes on:";
 }  // namespace updatelines
 
@@ -60,21 +62,53 @@ std::string ErrorTextForLog(const std::string& text) {
     return Utf16ToUtf8(wide);
 }
 
-CUpdateModule::CUpdateModule(const std::string& tempExeName, const std::string& relativeDataDir) {
-    const std::string appData = AppDataFolder();
-    const std::string self = RunningProgramPath();
-    m_strTempExe = appData + kSep + "cache";
-    if (!FolderExists(m_strTempExe)) CreateFolder(m_strTempExe);
-    m_strTempExe += tempExeName;
-    // A temporary launcher left by an earlier run goes; the one running this very code
-    // (a hand-over that went on as a normal start) stays, as Windows keeps a running
-    // program's file anyway.
+namespace {
+
+// Whether the entry at `path` is, or holds, the running program: a launcher that carries on
+// from the update cache folder (a hand-over that went on as a normal start) keeps its file.
+bool HoldsRunningProgram(const std::string& path, const std::string& self) {
     std::error_code ec;
-    if (PathExists(m_strTempExe) &&
-        !std::filesystem::equivalent(FsPath(m_strTempExe), FsPath(self), ec))
-        RemoveFile(m_strTempExe);
-    m_strInstalledExe = appData + relativeDataDir + FileNameOf(self);
+    return std::filesystem::equivalent(FsPath(path), FsPath(self), ec) ||
+           std::filesystem::equivalent(FsPath(path), FsPath(FolderOf(self)), ec);
+}
+
+// Removes, from the update cache folder, the temporary launcher of older launchers (at
+// `name`) and the download folders of earlier runs (named `prefix`...), whatever they are,
+// links included, without following any link.
+void RemoveEarlierDownloads(const std::string& cache, const std::string& name,
+                            const std::string& prefix) {
+    OpenFolder folder(cache);
+    std::vector<FolderEntry> entries;
+    if (!folder || !folder.List(&entries)) return;
+    const std::string self = RunningProgramPath();
+    for (const FolderEntry& entry : entries) {
+        if (entry.name != name && entry.name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (HoldsRunningProgram(cache + kSep + entry.name, self)) continue;
+        RemoveEntryTree(folder, entry);
+    }
+}
+
+}  // namespace
+
+CUpdateModule::CUpdateModule(const std::string& tempExeName, const std::string& relativeDataDir)
+    : m_download(std::make_unique<DownloadedLauncher>()) {
+    const std::string appData = AppDataFolder();
+    const std::string cache = appData + kSep + "cache";
+    if (!FolderExists(cache)) CreateFolder(cache);
+    // "zrsomutmp.exe" downloads into a folder "zrsomutmp-XXXXXX" of this run's own.
+    const std::string name = FileNameOf(tempExeName);
+    const std::string prefix = name.substr(0, name.find_last_of('.')) + "-";
+    RemoveEarlierDownloads(cache, name, prefix);
+    m_privateFolder = MakePrivateFolder(cache, prefix);
+    if (!m_privateFolder.empty()) m_strTempExe = m_privateFolder + tempExeName;
+    m_strInstalledExe = appData + relativeDataDir + FileNameOf(RunningProgramPath());
     m_strDataDir = relativeDataDir;
+}
+
+CUpdateModule::~CUpdateModule() {
+    m_download->Close();
+    std::error_code ec;
+    if (!m_privateFolder.empty()) std::filesystem::remove(FsPath(m_privateFolder), ec);
 }
 
 int CUpdateModule::WriteLog(const std::string& message) {
@@ -154,35 +188,43 @@ bool CUpdateModule::DownloadLauncher(const std::string& url) {
         return false;
     }
 
-    // No resuming: the set-up removed any earlier file, so the download always starts
-    // from the first byte and the request asks for the whole file.
-    const long long existing = OpenedFileLength(m_strTempExe);
-    if (existing == total) {
+    // No resuming: the download always goes into a new file of this run's own folder,
+    // from the first byte (the file is created now, as nothing may be there before it).
+    if (!m_download->Create(m_strTempExe)) return false;  // cannot be written: nothing to log
+    if (total == 0) {
         WriteLog(updatelines::kAlreadyComplete);
+        m_download->Close();
         return false;
     }
     std::string error;
-    const long long received =
-        ReceiveBody(request, m_strTempExe, std::max(0LL, total - existing), &error);
+    const long long received = ReceiveBody(request, *m_download, total, &error);
     if (received == -1) return false;  // the file cannot be written: nothing to log
     if (received == -2) {
+        m_download->Close();
         LogException(error);
         RemoveFile(m_strTempExe);  // no half-written launcher is left behind
         return false;
     }
     request.Close();
-    if (existing + received != total) return false;
+    if (received != total) {
+        m_download->Close();
+        return false;
+    }
+    // From here on the file is only read, and what is read is what was written.
+    if (!m_download->Seal()) {
+        LogException("The downloaded file cannot be opened again to be read");
+        return false;
+    }
     WriteLog(WithCount(updatelines::kFinishSize, total));
     std::string md5;
-    GetFileMd5(m_strTempExe, md5);
+    GetMd5Of(*m_download, md5);
     WriteLog(Format(updatelines::kFinishMd5, md5.c_str()));
     return true;
 }
 
-long long ReceiveBody(HttpGet& request, const std::string& path, long long limit,
+long long ReceiveBody(HttpGet& request, DownloadedLauncher& file, long long limit,
                       std::string* error) {
-    AppendFile file;
-    if (!file.Open(path)) return -1;
+    if (!file) return -1;
     std::vector<char> buffer(kTransferBufferSize);
     long long received = 0;
     for (;;) {  // only a read of 0 bytes ends the body
@@ -226,17 +268,28 @@ bool CUpdateModule::VerifyLauncher(const std::string& url) {
             signature.assign(buffer.data(), static_cast<size_t>(n));
     }
     request.Close();
-    if (problem.empty() &&
-        VerifyFileSignature(m_strTempExe, signature, BuiltInUpdateKey(), &problem))
+    if (problem.empty() && !m_download->Seal()) problem = "the downloaded file is not held";
+    if (problem.empty() && VerifySignature(*m_download, signature, BuiltInUpdateKey(), &problem))
         return true;
     WriteLog(updatelines::kSignatureRejected + ErrorTextForLog(problem));
-    RemoveFile(m_strTempExe);  // an unverified program is not left ready to run
+    m_download->Discard();  // an unverified program is not left ready to run
+    return false;
+}
+
+bool CUpdateModule::IsNewerLauncher() {
+    // Only forward: an older launcher, however well signed, would undo a fix.
+    const std::string running = GetFileVersionText(RunningProgramPath());
+    const std::string downloaded = m_download->VersionText();
+    if (VersionIsHigher(downloaded, running)) return true;
+    WriteLog(updatelines::kNotNewer +
+             Format("downloaded %s, running %s", downloaded.c_str(), running.c_str()));
+    m_download->Discard();
     return false;
 }
 
 void CUpdateModule::ExcuUpdate(const std::string& url) {
-    if (!DownloadLauncher(url) || !VerifyLauncher(url)) return;
-    StartTempLauncher(m_strTempExe, m_strInstalledExe);
+    if (!DownloadLauncher(url) || !VerifyLauncher(url) || !IsNewerLauncher()) return;
+    StartTempLauncher(*m_download, m_strInstalledExe);
 }
 
 }  // namespace qelmar

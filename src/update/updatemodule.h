@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "update/checkreply.h"
@@ -44,19 +45,24 @@ extern const char kFinishSize[];         // "Finish download,file size=%ld"
 extern const char kFinishMd5[];          // "Finish download,file md5=%s"
 extern const char kDownloadException[];  // "Try Download File Exception"
 extern const char kSignatureRejected[];  // a download whose signature does not verify
+extern const char kNotNewer[];           // a download that is no newer than the running one
 extern const char kStartFailed[];        // the temporary launcher could not be started
 }  // namespace updatelines
 
 // At most 254 characters of an error text, as the log takes them.
 std::string ErrorTextForLog(const std::string& text);
 
+class DownloadedLauncher;
+
 class CUpdateModule {
 public:
     // `tempExeName`: the temporary launcher's name with a leading separator (text 113);
     // `relativeDataDir`: the data folder relative to application data, with a separator
     // at both ends (texts 114 and 112). Creates the update cache folder when missing and
-    // deletes a temporary launcher left by an earlier run.
+    // removes what earlier runs left in it (never following a link), then makes this run's
+    // private download folder there; the temporary launcher is that folder + tempExeName.
     CUpdateModule(const std::string& tempExeName, const std::string& relativeDataDir);
+    ~CUpdateModule();  // removes the private folder when it stayed empty
 
     // Asks the interface server; true when the reply is a download address (then in
     // m_strDownloadUrl).
@@ -70,11 +76,17 @@ public:
     // to hand over (or its start failed), and the login goes on.
     void ExcuUpdate(const std::string& downloadUrl);
 
-    // The two halves of ExcuUpdate before the hand-over. DownloadLauncher: true when
-    // exactly the announced length arrived. VerifyLauncher: true when the signature at
-    // `downloadUrl` + ".sig" matches the file; otherwise the file is deleted.
+    // The steps of ExcuUpdate before the hand-over, on the downloaded file, which stays
+    // held open from its creation to its start. DownloadLauncher: true when exactly the
+    // announced length arrived. VerifyLauncher: true when the signature at `downloadUrl` +
+    // ".sig" matches the file. IsNewerLauncher: true when the file's version is higher than
+    // the running launcher's. A file that fails a check is deleted and the refusal logged.
     bool DownloadLauncher(const std::string& downloadUrl);
     bool VerifyLauncher(const std::string& downloadUrl);
+    bool IsNewerLauncher();
+
+    // The downloaded launcher as it is held.
+    DownloadedLauncher& Downloaded() { return *m_download; }
 
     // Appends one line to the update log in the data folder named by m_strDataDir.
     int WriteLog(const std::string& message);
@@ -92,14 +104,16 @@ public:
 
 private:
     void LogException(const std::string& errorText);
+
+    std::string m_privateFolder;                     // this run's download folder
+    std::unique_ptr<DownloadedLauncher> m_download;  // the temporary launcher, held
 };
 
-// The download's transfer: appends the body of `request` to the file at `path` in pieces
-// of kTransferBufferSize until a read of 0 bytes. The number of bytes received, or -1 when
-// the file cannot be opened (nothing read) or -2 on a network or file error, or when more
-// than `limit` bytes arrive (its text in `error`; the bytes past the limit are not
-// written).
-long long ReceiveBody(HttpGet& request, const std::string& path, long long limit,
+// The download's transfer: appends the body of `request` to `file` in pieces of
+// kTransferBufferSize until a read of 0 bytes. The number of bytes received, or -1 when
+// the file is not open (nothing read) or -2 on a network or file error, or when more than
+// `limit` bytes arrive (its text in `error`; the bytes past the limit are not written).
+long long ReceiveBody(HttpGet& request, DownloadedLauncher& file, long long limit,
                       std::string* error);
 
 }  // namespace qelmar

@@ -349,6 +349,7 @@ class HandOver(harness.TestCase):
         cls.v2 = read(os.path.join(ARGS.bin, "qelmar_v2" + cls.ed.exe))
         # Windows: the first launcher of a chain (see the module's description).
         cls.host = read(os.path.join(ARGS.bin, "update_host.exe")) if cls.ed.windows else None
+        cls.host_v2 = read(os.path.join(ARGS.bin, "update_host_v2.exe")) if cls.ed.windows else None
         assert cls.v1 and cls.v2 and cls.v1 != cls.v2
         cls.server.offer(cls.ed.name, cls.v2)
 
@@ -376,11 +377,15 @@ class HandOver(harness.TestCase):
         os.makedirs(os.path.join(ed.data, "res"))
         self.install(ed.installed, self.v1)
 
-    def first_launcher(self):
+    def first_launcher(self, host=None):
         """Windows edition: the update host, as the first launcher of a chain."""
         path = os.path.join(self.work, "first", "update_host.exe")
-        self.install(path, self.host)
+        self.install(path, host or self.host)
         return path
+
+    def temporary_launchers(self):
+        """The temporary launchers left in the update cache folder's download folders."""
+        return glob.glob(os.path.join(glob.escape(self.ed.cache), "zrsomutmp-*", "zrsomutmp.exe"))
 
     def install(self, path, data):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -401,10 +406,11 @@ class HandOver(harness.TestCase):
             lines += ["Finish Update.", RULE]
         return lines
 
-    def download_lines(self, url):
+    def download_lines(self, url, data=None):
+        data = data or self.v2
         return ["ExcuUpdate,URL=" + url, "Http QueryInfoStatusCode:200",
-                "Content length:%d" % len(self.v2), "Finish download,file size=%d" % len(self.v2),
-                "Finish download,file md5=" + md5(self.v2)]
+                "Content length:%d" % len(data), "Finish download,file size=%d" % len(data),
+                "Finish download,file md5=" + md5(data)]
 
     def success_lines(self):
         return ["Finish download,current file md5=" + md5(self.v2),
@@ -437,7 +443,8 @@ class HandOver(harness.TestCase):
                     self.assertEqual(self.server.checks(), ["1.0.0.0"])
                 else:
                     # The restarted launcher's set-up removed the temporary one.
-                    self.assertFalse(os.path.exists(ed.temp))
+                    self.assertEqual(self.temporary_launchers(), [])
+                    self.assertEqual(glob.glob(os.path.join(glob.escape(ed.cache), "zrsomutmp*")), [])
                     self.assertEqual(self.server.checks(), ["1.0.0.0", "2.0.0.0"])
                 self.assertEqual(glob.glob(ed.installed + ".tmp-*"), [])
 
@@ -497,8 +504,35 @@ class HandOver(harness.TestCase):
                     a.end()
                 self.assertEqual(log_messages(ed.log), expected)
                 self.assertTrue(read(ed.installed) == self.v1, "installed launcher changed")
-                self.assertFalse(os.path.exists(ed.temp))
+                self.assertEqual(self.temporary_launchers(), [])
                 self.assertEqual(self.server.checks(), ["1.0.0.0"])  # nothing was started
+
+    def test_older_launcher_is_not_handed_over(self):
+        """A correctly signed launcher older than the running one is refused: logged as a
+        failed download, nothing installed or started, and the login goes on."""
+        ed = self.ed
+        older = "older" + ed.exe
+        self.server.offer(older, self.v1)
+        self.server.configure({"current_version": "3.0.0.0", "launcher_file": older})
+        url = "%s/download/%s" % (self.api, older)
+        expected = (self.check_lines("2.0.0.0", url) + self.download_lines(url, self.v1) +
+                    ["ERROR!Version check failed,no hand-over:downloaded 1.0.0.0, running 2.0.0.0"])
+        if ed.windows:
+            self.assertEqual(ed.run(self.first_launcher(self.host_v2)), ("exit", 0))
+            kept = self.v1
+        else:
+            self.install(ed.installed, self.v2)
+            kept = self.v2
+            a = self.chain(ed.installed)
+            a.wait_log(ed.log, expected)
+            win, pid = a.login_page(ed.installed)
+            self.assertEqual(pid, a.proc.pid)
+            self.assertEqual(a.launchers(), [(pid, ed.installed)])
+            a.end()
+        self.assertEqual(log_messages(ed.log), expected)
+        self.assertTrue(read(ed.installed) == kept, "installed launcher changed")
+        self.assertEqual(self.temporary_launchers(), [])
+        self.assertEqual(self.server.checks(), ["2.0.0.0"])  # nothing was started
 
     def test_hand_over_command_lines(self):
         ed = self.ed
@@ -516,8 +550,8 @@ class HandOver(harness.TestCase):
              blank),
             ("a letter where the blank belongs", "-dX" + n(ed.installed), ed.installed,
              self.success_lines() + normal, ed.installed),
-            ("a target in a missing folder", "-d " + n(missing), None,
-             ["Update failure.Error Code:3", RULE] + normal, ed.temp),
+            ("a target in a folder below the data folder", "-d " + n(missing), None,
+             ["Update failure.Target not in data folder:" + n(missing), RULE] + normal, ed.temp),
             ("a target outside the data folder", "-d " + n(outside), None,
              ["Update failure.Target not in data folder:" + n(outside), RULE] + normal,
              ed.temp),

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,9 @@ TEST_F(CacheCleanerTest, EmptiesTheTreeButKeepsDesktopIni) {
 
     EXPECT_EQ(Left(), (std::vector<std::string>{"Desktop.INI", "sub", "sub/desktop.ini"}));
     std::vector<std::string> expected = {
-        Begin(root),           Begin(P("sub")),       Begin(P("sub/deeper")),
-        Begin(P("empty")),     Begin(P("locked")),    Begin("entry1.bin"),
-        Begin("中文缓存.dat"), Begin("page.html"),    Begin("image.png"),
-        Begin("readonly.txt"), Begin("inner.txt"),
+        Begin(root),        Begin(P("sub")),       Begin(P("sub/deeper")), Begin(P("empty")),
+        Begin(P("locked")), Begin("entry1.bin"),   Begin("中文缓存.dat"),  Begin("page.html"),
+        Begin("image.png"), Begin("readonly.txt"), Begin("inner.txt"),
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(SortedLines(), expected);
@@ -127,14 +127,46 @@ TEST_F(CacheCleanerTest, AFileThatCannotBeDeletedIsReportedAndTheRestGoesOn) {
 }
 
 #ifndef _WIN32
+// Wine makes no links of its own, and its file calls take a Unix link for what it names.
 TEST_F(CacheCleanerTest, LinksAreRemovedNeverFollowed) {
-    fs::create_directories(FsPath(outside));
-    test::WriteBytes(outside + kSep + "players-file.txt", "keep me");
-    fs::create_directory_symlink(FsPath(outside), FsPath(P("link-to-folder")));
-    fs::create_symlink(FsPath(outside + kSep + "players-file.txt"), FsPath(P("link-to-file")));
-    EXPECT_TRUE(CleanFolder(root));
-    EXPECT_TRUE(Left().empty());
-    EXPECT_EQ(test::ReadBytes(outside + kSep + "players-file.txt"), "keep me");
+    const std::string keep = outside + kSep + "players-file.txt";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to a folder outside",
+         [&] { fs::create_directory_symlink(FsPath(outside), FsPath(P("link-to-folder"))); }},
+        {"a link to a file outside",
+         [&] { fs::create_symlink(FsPath(keep), FsPath(P("link-to-file"))); }},
+        {"a dangling link",
+         [&] { fs::create_symlink(FsPath(P("nowhere")), FsPath(P("dangling"))); }},
+        // A folder swapped for a link to the outside folder between the look at the entry
+        // and the cleaning of the folder (the moment the cleaner says it starts on it).
+        {"a folder that turns into a link while it is cleaned",
+         [&] {
+             File("sub/inner.txt");
+             SetDebugOutputSink([this](const std::string& line) {
+                 lines.push_back(line);
+                 if (line != Begin(P("sub"))) return;
+                 fs::rename(FsPath(P("sub")), FsPath(outside + kSep + "moved-away"));
+                 fs::create_directory_symlink(FsPath(outside), FsPath(P("sub")));
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(FsPath(root), ec);
+        fs::remove_all(FsPath(outside), ec);
+        fs::create_directories(FsPath(root));
+        fs::create_directories(FsPath(outside));
+        test::WriteBytes(keep, "keep me");
+        c.plant();
+        EXPECT_TRUE(CleanFolder(root));
+        SetDebugOutputSink([this](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(test::ReadBytes(keep), "keep me");
+        EXPECT_TRUE(Left().empty()) << Left().front();
+    }
 }
 #endif
 
@@ -171,10 +203,14 @@ TEST_F(CacheCleanerTest, TheWorkerCleansEntriesThenTheFolderAndAlwaysReports) {
 }
 
 TEST(CacheCleanerLines, ProbeTexts) {
-    EXPECT_EQ(UrlCacheFirstProbeLine(false, 0), "*******第一次查找缓存:未找到缓存。************\r\n");
-    EXPECT_EQ(UrlCacheFirstProbeLine(true, 612), "*******第一次查找缓存:缓存大小为:612。************\r\n");
-    EXPECT_EQ(UrlCacheSecondProbeLine(false, 0), "*******第二次查找缓存:未找到缓存。************\r\n");
-    EXPECT_EQ(UrlCacheSecondProbeLine(true, 80), "*******第二次查找缓存:缓存大小为:80。************\r\n");
+    EXPECT_EQ(UrlCacheFirstProbeLine(false, 0),
+              "*******第一次查找缓存:未找到缓存。************\r\n");
+    EXPECT_EQ(UrlCacheFirstProbeLine(true, 612),
+              "*******第一次查找缓存:缓存大小为:612。************\r\n");
+    EXPECT_EQ(UrlCacheSecondProbeLine(false, 0),
+              "*******第二次查找缓存:未找到缓存。************\r\n");
+    EXPECT_EQ(UrlCacheSecondProbeLine(true, 80),
+              "*******第二次查找缓存:缓存大小为:80。************\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "base/winstr.h"
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdint>
@@ -53,6 +59,48 @@ TEST(FileMd5, FailureLeavesTheTextAlone) {
     test::WriteBytes(dir + "abc", "abc");
     EXPECT_TRUE(GetFileMd5(dir + "abc", appended));
     EXPECT_EQ(appended, "md5=900150983cd24fb0d6963f7d28e17f72");
+}
+
+// Only a regular file is digested: never a folder, a device or a pipe (reading one can wait
+// for ever or read something else than a file). A file someone else holds open for writing
+// (the update log while a line goes in, a launcher being copied) is read all the same.
+TEST(FileMd5, OnlyRegularFilesAreRead) {
+    const std::string dir = Sandbox();
+    test::WriteBytes(dir + "abc", "abc");
+    std::filesystem::create_directory(FsPath(dir + "folder"));
+#ifdef _WIN32
+    UniqueHandle writer(CreateFileW(Widen(dir + "abc").c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer);
+#else
+    ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0644), 0);
+    const int writer = ::open((dir + "abc").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+#endif
+    const struct {
+        std::string path;
+        const char* digest;  // nullptr: no digest
+    } cases[] = {
+        {dir + "abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {dir + "folder", nullptr},
+#ifdef _WIN32
+        {"NUL", nullptr},
+        {"\\\\.\\NUL", nullptr},
+#else
+        {dir + "fifo", nullptr},
+        {"/dev/null", nullptr},
+        {"/dev/zero", nullptr},
+#endif
+    };
+    for (const auto& c : cases) {
+        std::string digest;
+        EXPECT_EQ(GetFileMd5(c.path, digest), c.digest != nullptr) << c.path;
+        EXPECT_EQ(digest, c.digest ? c.digest : "") << c.path;
+    }
+#ifndef _WIN32
+    ::close(writer);
+#endif
 }
 
 TEST(FileVersion, TextOfEveryKindOfFile) {

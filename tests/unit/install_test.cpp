@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "base/process.h"
@@ -387,6 +388,7 @@ TEST(Uninstall, LauncherPathIsTheRestOfTheCommandLine) {
 }
 
 TEST(Uninstall, OnlyALauncherDirectlyInsideTheDataFolderIsRemovable) {
+    ASSERT_NO_FATAL_FAILURE(test::ResetDataFolder(false));
     const std::string data = DataFolderPath();
     const struct {
         std::string path;
@@ -404,8 +406,11 @@ TEST(Uninstall, OnlyALauncherDirectlyInsideTheDataFolderIsRemovable) {
         {data + kSep + "a/b", false},
         {data + kSep + "a\\b", false},
         {data + kSep + "qelmar:stream", false},
-        {data + kSep + ".." + kSep + "somu" + kSep + "qelmar", false},
-        {data + kSep + kSep + "qelmar", false},
+        // The data folder as the file system sees it, however the text names it.
+        {data + kSep + ".." + kSep + "somu" + kSep + "qelmar", true},
+        {data + kSep + kSep + "qelmar", true},
+        {data + kSep + ".." + kSep + ".." + kSep + "plenk" + kSep + "somu" + kSep + "qelmar", true},
+        {data + kSep + ".." + kSep + "qelmar", false},
         {data + "x" + kSep + "qelmar", false},
         {FolderOf(data) + kSep + "qelmar", false},
         {AppDataFolder() + kSep + "cache" + kSep + "zrsomutmpu.exe", false},
@@ -487,16 +492,21 @@ TEST(Uninstall, RefusedLaunchersAndEverythingOutsideAreLeftAlone) {
     const std::string outside = AppDataFolder() + kSep + "elsewhere";
     const std::string saves = data + kSep + "saves";
     const std::string fifo = data + kSep + "pipe";
-    const std::string cases[] = {
+    std::vector<std::string> cases = {
         outside + kSep + "qelmar" + kExe,
         data + kSep + ".." + kSep + ".." + kSep + "elsewhere" + kSep + "qelmar" + kExe,
-        data + kSep + "sub" + kSep + "qelmar" + kExe, data + kSep + ".", data + kSep + "..",
+        data + kSep + "sub" + kSep + "qelmar" + kExe,
+        data + kSep + ".",
+        data + kSep + "..",
         "qelmar" + kExe,
         // Inside the data folder but not a launcher: a refusal touches nothing, res
         // included.
-        data + kSep + "notes.txt", saves,
+        data + kSep + "notes.txt",
+        saves,
 #ifndef _WIN32
         fifo,  // Win32 makes no FIFO
+        // Through a link that points out of the data folder (Wine makes no links).
+        data + kSep + "linkout" + kSep + "qelmar" + kExe,
 #endif
     };
     for (const std::string& launcher : cases) {
@@ -504,6 +514,7 @@ TEST(Uninstall, RefusedLaunchersAndEverythingOutsideAreLeftAlone) {
         const std::string installed = InstallForUninstall();
 #ifndef _WIN32
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        ASSERT_EQ(::symlink(outside.c_str(), (data + kSep + "linkout").c_str()), 0);
 #endif
         for (const std::string& folder : {outside, data + kSep + "sub"}) {
             test::MakeFolders(folder + kSep + "res");

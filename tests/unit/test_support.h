@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/fileutil.h"
 #include "base/process.h"
@@ -29,6 +34,46 @@ inline void UnsetEnvVar(const char* name) {
 #else
     unsetenv(name);
 #endif
+}
+
+// Sets environment variables for the life of the object (an empty optional unsets one),
+// and puts back what was there before.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(
+        const std::vector<std::pair<std::string, std::optional<std::string>>>& vars) {
+        for (const auto& [name, value] : vars) {
+            const char* old = std::getenv(name.c_str());
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value)
+                SetEnvVar(name.c_str(), *value);
+            else
+                UnsetEnvVar(name.c_str());
+        }
+    }
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                SetEnvVar(it->first.c_str(), *it->second);
+            else
+                UnsetEnvVar(it->first.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Waits until a file exists at `path` (things that happen in other processes), at most
+// `seconds`; whether it came.
+inline bool WaitForFile(const std::string& path, int seconds = 60) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (PathExists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return PathExists(path);
 }
 
 // The folder of the test program; the fixtures and the launcher are built beside it.

@@ -2,10 +2,12 @@
 """Starts and stops the interface server that the update tests talk to.
 
     update_server.py start DIR --key PRIVATE.pem --launcher NEW_LAUNCHER
+                           [--offer FILE ...]
     update_server.py stop DIR
 
-start: fills DIR/files with the download bodies the tests expect (each signed
-with sign.sh beside it, NAME.sig), empties DIR/config.json, starts
+start: fills DIR/files with the download bodies the tests expect, the launcher
+and every FILE offered under its own name (each signed with sign.sh beside it,
+NAME.sig), empties DIR/config.json, starts
 tools/demo_site/interface_server.py on a free loopback port in a session of its
 own, and writes its address to DIR/server.url and its process id to
 DIR/server.pid. stop: ends that server (and only it).
@@ -72,7 +74,7 @@ def stop(work):
     return 0
 
 
-def start(work, key, launcher):
+def start(work, key, launchers):
     stop(work)
     files = os.path.join(work, "files")
     shutil.rmtree(files, ignore_errors=True)
@@ -82,9 +84,10 @@ def start(work, key, launcher):
         with open(path, "wb") as f:
             f.write(body(size))
         sign(key, path)
-    name = os.path.basename(launcher)
-    shutil.copyfile(launcher, os.path.join(files, name))
-    sign(key, os.path.join(files, name))
+    for launcher in launchers:
+        name = os.path.basename(launcher)
+        shutil.copyfile(launcher, os.path.join(files, name))
+        sign(key, os.path.join(files, name))
     config = os.path.join(work, "config.json")
     with open(config + ".tmp", "w") as f:
         f.write("{}\n")
@@ -109,9 +112,11 @@ def start(work, key, launcher):
 def main(argv):
     if len(argv) >= 2 and argv[0] == "stop":
         return stop(argv[1])
-    if len(argv) == 6 and argv[0] == "start" and argv[2] == "--key" and argv[4] == "--launcher":
-        os.makedirs(argv[1], exist_ok=True)
-        return start(argv[1], argv[3], argv[5])
+    if len(argv) >= 6 and argv[0] == "start" and argv[2] == "--key" and argv[4] == "--launcher":
+        offers = argv[6:]
+        if len(offers) % 2 == 0 and all(a == "--offer" for a in offers[0::2]):
+            os.makedirs(argv[1], exist_ok=True)
+            return start(argv[1], argv[3], [argv[5]] + offers[1::2])
     sys.stderr.write(__doc__)
     return 2
 

@@ -46,6 +46,17 @@ inline std::string Json(const std::string& text) {
     return out + "\"";
 }
 
+// The address of a program the fixture serves signed, under its own name (the test
+// programs built beside it; see cmake/update_tests.cmake).
+inline std::string Offered(const std::string& program) {
+    return ServerUrl() + "/download/" + program + QELMAR_EXE_SUFFIX;
+}
+
+// The program as it was built, which the fixture serves.
+inline std::string BuiltProgram(const std::string& program) {
+    return FolderOf(RunningProgramPath()) + kSep + program + QELMAR_EXE_SUFFIX;
+}
+
 // What the fixture serves as body_N.bin.
 inline std::string Body(size_t size) {
     std::string bytes(size, '\0');
