@@ -4,7 +4,6 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include "browser/webbrowser.h"
@@ -38,24 +37,6 @@ WebKitSettings* g_settings = nullptr;
 WebKitSettings* LauncherWebSettings() {
     if (!g_settings) g_settings = webkit_settings_new();
     return g_settings;
-}
-
-namespace {
-
-std::function<void(WebKitWebView*)> g_whenFirstShown;
-
-gboolean RunWhenFirstShown(gpointer view) {
-    std::function<void(WebKitWebView*)> work;
-    work.swap(g_whenFirstShown);
-    if (work) work(WEBKIT_WEB_VIEW(view));
-    g_object_unref(view);
-    return G_SOURCE_REMOVE;
-}
-
-}  // namespace
-
-void WhenFirstPageShown(std::function<void(WebKitWebView*)> work) {
-    g_whenFirstShown = std::move(work);
 }
 
 void SetWebHardwareAccelerationNever() {
@@ -210,9 +191,6 @@ bool CWebBrowserBase::EnginePlace(const Rect& rect) {
     gtk_widget_set_size_request(view, rect.Width(), rect.Height());
     if (!m_engine->onScreen) {
         m_engine->onScreen = true;
-        if (g_whenFirstShown)
-            g_idle_add_full(G_PRIORITY_LOW, &RunWhenFirstShown, g_object_ref(m_engine->view),
-                            nullptr);
         gtk_widget_set_sensitive(view, TRUE);
         // A page that appears takes the keys unless something else of the window has them.
         if (!gtk_window_get_focus(GTK_WINDOW(m_engine->host))) gtk_widget_grab_focus(view);

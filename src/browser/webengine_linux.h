@@ -3,8 +3,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <functional>
-
 #include "browser/errorpage.h"
 
 namespace qelmar {
@@ -15,11 +13,6 @@ WebKitSettings* LauncherWebSettings();
 // Without a compositing manager WebKit must not use hardware acceleration: on software GL
 // it costs more memory and several times the CPU. Call before the first view is created.
 void SetWebHardwareAccelerationNever();
-
-// Runs `work` once, with the page's view, when the page of a browser site first appears in
-// its window, and only after that frame has been drawn (at idle priority): for work that
-// may wait until the player is looking at the page.
-void WhenFirstPageShown(std::function<void(WebKitWebView*)> work);
 
 // Whether a failed load was only stopped on purpose (a cancelled navigation, a load that a
 // newer one replaced, a response handed elsewhere): there is nothing to tell the player.

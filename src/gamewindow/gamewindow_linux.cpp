@@ -3,7 +3,6 @@
 #include "browser/webengine_linux.h"
 #include "gamewindow/gamewindow.h"
 #include "gamewindow/gamewindowview.h"
-#include "gamewindow/myhtmlview_linux.h"
 #include "login/logindialog.h"
 #include "widgets/gtkutil_linux.h"
 
@@ -13,10 +12,6 @@ namespace qelmar {
 void RunGameWindow() {
     if (!StartGtkOnX11()) return;
     if (!gdk_screen_is_composited(gdk_screen_get_default())) SetWebHardwareAccelerationNever();
-
-    // Once the player sees the login page, the game page's view is made and set up beside
-    // it, off the way from the login to the game.
-    WhenFirstPageShown([](WebKitWebView* loginPage) { PrepareGamePageView(loginPage); });
 
     // The game window opens whatever the login ended with; without an address its page
     // stays blank. Its page shares the login page's web process.

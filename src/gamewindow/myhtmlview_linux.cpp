@@ -4,7 +4,6 @@
 #include "browser/webengine_linux.h"
 #include "gamewindow/debugout.h"
 #include "gamewindow/myhtmlview.h"
-#include "gamewindow/myhtmlview_linux.h"
 #include "widgets/gtkutil_linux.h"
 
 namespace qelmar {
@@ -14,7 +13,6 @@ namespace {
 // Clicks of the top-level document only (frames have documents of their own): from the
 // clicked element up to the enclosing link, whose target is reported.
 constexpr char kClickChannel[] = "qelmarLinkClick";
-constexpr char kBlankPage[] = "about:blank";
 constexpr char kClickScript[] =
     "(function () {"
     "  if (window !== window.top) return;"
@@ -51,22 +49,6 @@ struct CMyHtmlView::Impl {
         std::string url;
         url.swap(self->pendingUrl);
         if (self->view && !url.empty()) webkit_web_view_load_uri(self->view, url.c_str());
-    }
-
-    // The view's first page, set up before the game page was asked for, is no page to go
-    // back to.
-    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer) {
-        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        if (webkit_navigation_action_get_navigation_type(action) !=
-            WEBKIT_NAVIGATION_TYPE_BACK_FORWARD)
-            return FALSE;
-        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (g_strcmp0(uri, kBlankPage) != 0) return FALSE;
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
     }
 
     static void OnLinkClick(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
@@ -135,25 +117,16 @@ CMyHtmlView::~CMyHtmlView() {
     }
 }
 
-namespace {
-
-// The game page's view and its scripts, made while the player is still on the login page.
-struct PreparedView {
-    WebKitWebView* view = nullptr;  // owned here until a game window takes it
-    WebKitUserContentManager* scripts = nullptr;
-    void* related = nullptr;
-};
-PreparedView g_prepared;
-
-// A web view for the game page with the launcher's settings and its click script, related
-// to `relatedView` (so sharing its web process) when there is one.
-WebKitWebView* NewGameView(void* relatedView, WebKitUserContentManager** scripts) {
-    *scripts = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler(*scripts, kClickChannel);
+bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
+    impl_->container = static_cast<GtkWidget*>(container);
+    impl_->scripts = webkit_user_content_manager_new();
+    g_signal_connect(impl_->scripts, "script-message-received::qelmarLinkClick",
+                     G_CALLBACK(Impl::OnLinkClick), impl_.get());
+    webkit_user_content_manager_register_script_message_handler(impl_->scripts, kClickChannel);
     WebKitUserScript* script =
         webkit_user_script_new(kClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(*scripts, script);
+    webkit_user_content_manager_add_script(impl_->scripts, script);
     webkit_user_script_unref(script);
 
     // Related to the login page's view, the game page shares its web process (and with it
@@ -162,44 +135,11 @@ WebKitWebView* NewGameView(void* relatedView, WebKitUserContentManager** scripts
     if (relatedView && WEBKIT_IS_WEB_VIEW(relatedView)) {
         object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView,
                                        "settings", LauncherWebSettings(), "user-content-manager",
-                                       *scripts, nullptr));
+                                       impl_->scripts, nullptr));
     } else {
         object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", LauncherWebSettings(),
-                                       "user-content-manager", *scripts, nullptr));
+                                       "user-content-manager", impl_->scripts, nullptr));
     }
-    return WEBKIT_WEB_VIEW(object);
-}
-
-}  // namespace
-
-void PrepareGamePageView(void* relatedView) {
-    if (g_prepared.view) return;
-    g_prepared.view = NewGameView(relatedView, &g_prepared.scripts);
-    g_object_ref_sink(g_prepared.view);
-    g_prepared.related = relatedView;
-    // Its first load sets the page up in the web process, which otherwise happens only
-    // once the game page is asked for. The view never goes back to it (see OnDecidePolicy).
-    webkit_web_view_load_uri(g_prepared.view, kBlankPage);
-}
-
-bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
-    impl_->container = static_cast<GtkWidget*>(container);
-    GObject* object;
-    bool prepared = false;
-    if (g_prepared.view && g_prepared.related == relatedView) {
-        object = G_OBJECT(g_prepared.view);
-        impl_->scripts = g_prepared.scripts;
-        prepared = true;
-    } else {
-        object = G_OBJECT(NewGameView(relatedView, &impl_->scripts));
-    }
-    if (g_prepared.view && !prepared) {
-        g_object_unref(g_prepared.view);
-        g_object_unref(g_prepared.scripts);
-    }
-    g_prepared = PreparedView{};
-    g_signal_connect(impl_->scripts, "script-message-received::qelmarLinkClick",
-                     G_CALLBACK(Impl::OnLinkClick), impl_.get());
     impl_->view = WEBKIT_WEB_VIEW(object);
     // The container owns the view; the pointer clears itself when the view goes.
     g_object_add_weak_pointer(object, reinterpret_cast<gpointer*>(&impl_->view));
@@ -208,10 +148,8 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
     g_signal_connect(impl_->view, "context-menu", G_CALLBACK(Impl::OnContextMenu), nullptr);
     g_signal_connect(impl_->view, "create", G_CALLBACK(Impl::OnCreate), nullptr);
     g_signal_connect(impl_->view, "load-failed", G_CALLBACK(Impl::OnLoadFailed), nullptr);
-    g_signal_connect(impl_->view, "decide-policy", G_CALLBACK(Impl::OnDecidePolicy), nullptr);
     g_signal_connect_after(impl_->view, "map", G_CALLBACK(Impl::OnMap), impl_.get());
     gtk_layout_put(GTK_LAYOUT(impl_->container), GTK_WIDGET(impl_->view), rect.left, rect.top);
-    if (prepared) g_object_unref(object);  // the container holds it now
     SetRect(rect);
     gtk_widget_show(GTK_WIDGET(impl_->view));
     return true;
