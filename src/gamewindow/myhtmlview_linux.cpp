@@ -35,20 +35,49 @@ struct CMyHtmlView::Impl {
     GtkWidget* container = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* scripts = nullptr;
-    bool mapped = false;     // the view is on the screen (its window is shown)
-    std::string pendingUrl;  // opened once it is
+    bool onScreen = false;          // the view's window has been shown by the X server
+    std::string pendingUrl;         // opened once it has
+    GtkWidget* toplevel = nullptr;  // watched until then
 
-    // The view comes onto the screen together with its window: the page that was waiting
-    // for it is opened at once, before anything is drawn, so that its request leaves while
-    // the window paints its first frame.
+    // WebKit holds back the resources of a page that was not on the screen when its load
+    // began (half a second before the first image is asked for). It counts a view as on
+    // the screen once its window has been mapped by the X server (not when it is asked to
+    // show): the page waiting for that is opened the moment it happens, right after WebKit
+    // has told the page, and before anything is drawn.
     static void OnMap(GtkWidget* widget, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&Impl::OnMap),
                                              data);
-        self->mapped = true;
+        GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+        GdkWindow* window = gtk_widget_get_window(toplevel);
+        if (window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN)) {
+            self->OnScreen();
+            return;
+        }
+        self->toplevel = toplevel;
+        g_object_add_weak_pointer(G_OBJECT(toplevel), reinterpret_cast<gpointer*>(&self->toplevel));
+        g_signal_connect_after(toplevel, "window-state-event", G_CALLBACK(&Impl::OnWindowState),
+                               data);
+    }
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+        if (event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) return FALSE;
+        auto* self = static_cast<Impl*>(data);
+        self->Unwatch();
+        self->OnScreen();
+        return FALSE;
+    }
+    void Unwatch() {
+        if (!toplevel) return;
+        g_signal_handlers_disconnect_by_func(
+            toplevel, reinterpret_cast<gpointer>(&Impl::OnWindowState), this);
+        g_object_remove_weak_pointer(G_OBJECT(toplevel), reinterpret_cast<gpointer*>(&toplevel));
+        toplevel = nullptr;
+    }
+    void OnScreen() {
+        onScreen = true;
         std::string url;
-        url.swap(self->pendingUrl);
-        if (self->view && !url.empty()) webkit_web_view_load_uri(self->view, url.c_str());
+        url.swap(pendingUrl);
+        if (view && !url.empty()) webkit_web_view_load_uri(view, url.c_str());
     }
 
     static void OnLinkClick(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
@@ -106,6 +135,7 @@ struct CMyHtmlView::Impl {
 CMyHtmlView::CMyHtmlView() : impl_(new Impl) {}
 
 CMyHtmlView::~CMyHtmlView() {
+    impl_->Unwatch();
     if (impl_->view) {
         g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
         g_object_remove_weak_pointer(G_OBJECT(impl_->view),
@@ -157,10 +187,8 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
 
 void CMyHtmlView::Navigate(const std::string& url) {
     if (!impl_->view) return;
-    // WebKit holds back the resources of a page that was not on the screen when its load
-    // began (at times half a second before the first image is asked for): a view that is
-    // not shown yet starts its load the moment it is.
-    if (!impl_->mapped) {
+    // A view that is not on the screen yet starts its load the moment it is (see OnMap).
+    if (!impl_->onScreen) {
         impl_->pendingUrl = url;
         return;
     }
