@@ -35,49 +35,28 @@ struct CMyHtmlView::Impl {
     GtkWidget* container = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* scripts = nullptr;
-    bool onScreen = false;          // the view's window has been shown by the X server
-    std::string pendingUrl;         // opened once it has
-    GtkWidget* toplevel = nullptr;  // watched until then
+    bool drawn = false;      // the view has been drawn on the screen
+    std::string pendingUrl;  // opened once it has
+    guint pendingSource = 0;
 
-    // WebKit holds back the resources of a page that was not on the screen when its load
-    // began (half a second before the first image is asked for). It counts a view as on
-    // the screen once its window has been mapped by the X server (not when it is asked to
-    // show): the page waiting for that is opened the moment it happens, right after WebKit
-    // has told the page, and before anything is drawn.
-    static void OnMap(GtkWidget* widget, gpointer data) {
+    // The first drawing of the view: the page that was waiting for it is opened right after.
+    // Later drawings are not watched.
+    static gboolean OnFirstDraw(GtkWidget* widget, cairo_t*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&Impl::OnMap),
+        g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&Impl::OnFirstDraw),
                                              data);
-        GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
-        GdkWindow* window = gtk_widget_get_window(toplevel);
-        if (window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN)) {
-            self->OnScreen();
-            return;
-        }
-        self->toplevel = toplevel;
-        g_object_add_weak_pointer(G_OBJECT(toplevel), reinterpret_cast<gpointer*>(&self->toplevel));
-        g_signal_connect_after(toplevel, "window-state-event", G_CALLBACK(&Impl::OnWindowState),
-                               data);
-    }
-    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-        if (event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) return FALSE;
-        auto* self = static_cast<Impl*>(data);
-        self->Unwatch();
-        self->OnScreen();
+        self->drawn = true;
+        if (!self->pendingUrl.empty() && !self->pendingSource)
+            self->pendingSource = g_idle_add(&Impl::OpenPending, self);
         return FALSE;
     }
-    void Unwatch() {
-        if (!toplevel) return;
-        g_signal_handlers_disconnect_by_func(
-            toplevel, reinterpret_cast<gpointer>(&Impl::OnWindowState), this);
-        g_object_remove_weak_pointer(G_OBJECT(toplevel), reinterpret_cast<gpointer*>(&toplevel));
-        toplevel = nullptr;
-    }
-    void OnScreen() {
-        onScreen = true;
+    static gboolean OpenPending(gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        self->pendingSource = 0;
         std::string url;
-        url.swap(pendingUrl);
-        if (view && !url.empty()) webkit_web_view_load_uri(view, url.c_str());
+        url.swap(self->pendingUrl);
+        if (self->view && !url.empty()) webkit_web_view_load_uri(self->view, url.c_str());
+        return G_SOURCE_REMOVE;
     }
 
     static void OnLinkClick(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
@@ -135,7 +114,7 @@ struct CMyHtmlView::Impl {
 CMyHtmlView::CMyHtmlView() : impl_(new Impl) {}
 
 CMyHtmlView::~CMyHtmlView() {
-    impl_->Unwatch();
+    if (impl_->pendingSource) g_source_remove(impl_->pendingSource);
     if (impl_->view) {
         g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
         g_object_remove_weak_pointer(G_OBJECT(impl_->view),
@@ -178,7 +157,7 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
     g_signal_connect(impl_->view, "context-menu", G_CALLBACK(Impl::OnContextMenu), nullptr);
     g_signal_connect(impl_->view, "create", G_CALLBACK(Impl::OnCreate), nullptr);
     g_signal_connect(impl_->view, "load-failed", G_CALLBACK(Impl::OnLoadFailed), nullptr);
-    g_signal_connect_after(impl_->view, "map", G_CALLBACK(Impl::OnMap), impl_.get());
+    g_signal_connect(impl_->view, "draw", G_CALLBACK(Impl::OnFirstDraw), impl_.get());
     gtk_layout_put(GTK_LAYOUT(impl_->container), GTK_WIDGET(impl_->view), rect.left, rect.top);
     SetRect(rect);
     gtk_widget_show(GTK_WIDGET(impl_->view));
@@ -187,8 +166,10 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void* relatedView) {
 
 void CMyHtmlView::Navigate(const std::string& url) {
     if (!impl_->view) return;
-    // A view that is not on the screen yet starts its load the moment it is (see OnMap).
-    if (!impl_->onScreen) {
+    // WebKit holds back the resources of a page that it did not see on the screen when the
+    // load began (here often half a second before the first image is asked for): a view
+    // that has not been drawn yet starts its load once it has been.
+    if (!impl_->drawn) {
         impl_->pendingUrl = url;
         return;
     }
