@@ -26,10 +26,6 @@ constexpr char kFrameLoadedScript[] =
     "  });"
     "})();";
 
-}  // namespace
-
-namespace {
-
 WebKitSettings* g_settings = nullptr;
 
 }  // namespace
