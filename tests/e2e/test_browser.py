@@ -194,23 +194,21 @@ class WebViewTest(harness.TestCase):
         self.b.wait_event("complete " + news)
         retry = "js document.getElementById('retry').click()"
 
-        # Still down: the button's reload is an ordinary navigation of the page, and fails
-        # again.
-        mark = len(self.b.p.lines())
-        self.b.command(retry, "^ran")
-        self.b.wait_event("complete " + news, mark)
-        self.b.command("title", "^address ")
-        self.assertEqual(self.b.events(mark), ["before " + news, "complete " + news])
-        self.assertEqual(self.b.p.lines()[-2:], ["title 无法连接到游戏服务器", "address " + news])
+        def retry_shows(title):
+            """The page's button: an ordinary navigation to the same address, which
+            completes once and shows `title`."""
+            mark = len(self.b.p.lines())
+            self.b.command(retry, "^ran")
+            self.b.wait_event("complete " + news, mark)
+            self.b.command("title", "^address ")
+            self.assertEqual(self.b.events(mark), ["before " + news, "complete " + news])
+            self.assertEqual(self.b.p.lines()[-2:], ["title " + title, "address " + news])
 
-        # Up again: the same button brings the page.
+        # Still down: the button's reload fails again. Up again: the same button brings
+        # the page.
+        retry_shows("无法连接到游戏服务器")
         site.up()
-        mark = len(self.b.p.lines())
-        self.b.command(retry, "^ran")
-        self.b.wait_event("complete " + news, mark)
-        self.b.command("title", "^address ")
-        self.assertEqual(self.b.events(mark), ["before " + news, "complete " + news])
-        self.assertEqual(self.b.p.lines()[-2:], ["title 新闻公告", "address " + news])
+        retry_shows("新闻公告")
         self.assertEqual(site.asked_for("/news/"), 1)
 
         # The owner decides on the reload as on any navigation: cancelled, it leaves the

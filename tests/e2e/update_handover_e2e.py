@@ -495,17 +495,22 @@ class HandOver(harness.TestCase):
                 if ed.windows:
                     self.assertEqual(ed.run(self.first_launcher()), ("exit", 0))
                 else:
-                    a = self.chain(ed.installed)
-                    a.wait_log(ed.log, expected)
-                    # The login goes on: the page shows, and no other launcher runs.
-                    win, pid = a.login_page(ed.installed)
-                    self.assertEqual(pid, a.proc.pid)
-                    self.assertEqual(a.launchers(), [(pid, ed.installed)])
-                    a.end()
+                    self.login_goes_on(expected)
                 self.assertEqual(log_messages(ed.log), expected)
                 self.assertTrue(read(ed.installed) == self.v1, "installed launcher changed")
                 self.assertEqual(self.temporary_launchers(), [])
                 self.assertEqual(self.server.checks(), ["1.0.0.0"])  # nothing was started
+
+    def login_goes_on(self, expected):
+        """The installed launcher, started, logs `expected` and goes on with the login: its
+        page shows, and no other launcher runs."""
+        ed = self.ed
+        a = self.chain(ed.installed)
+        a.wait_log(ed.log, expected)
+        _, pid = a.login_page(ed.installed)
+        self.assertEqual(pid, a.proc.pid)
+        self.assertEqual(a.launchers(), [(pid, ed.installed)])
+        a.end()
 
     def test_older_launcher_is_not_handed_over(self):
         """A correctly signed launcher older than the running one is refused: logged as a
@@ -523,12 +528,7 @@ class HandOver(harness.TestCase):
         else:
             self.install(ed.installed, self.v2)
             kept = self.v2
-            a = self.chain(ed.installed)
-            a.wait_log(ed.log, expected)
-            win, pid = a.login_page(ed.installed)
-            self.assertEqual(pid, a.proc.pid)
-            self.assertEqual(a.launchers(), [(pid, ed.installed)])
-            a.end()
+            self.login_goes_on(expected)
         self.assertEqual(log_messages(ed.log), expected)
         self.assertTrue(read(ed.installed) == kept, "installed launcher changed")
         self.assertEqual(self.temporary_launchers(), [])
