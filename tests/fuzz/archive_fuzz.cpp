@@ -4,6 +4,7 @@
 // file stays behind.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -34,7 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     FUZZ_CHECK(!ec);
     FUZZ_CHECK((outside == std::set<std::string>{"data", "data/plenk"}));
 
-    const std::string ownTemp = ".tmp-" + std::to_string(getpid()) + "-";
+    // Entry names are stored as plain bytes, so an archive whose bytes hold no ".tmp-" cannot
+    // name a file like the extraction's own temporary files; one that does may, legitimately.
+    const std::string tempMark = ".tmp-";
+    if (std::search(data, data + size, tempMark.begin(), tempMark.end()) != data + size) return 0;
+    const std::string ownTemp = tempMark + std::to_string(getpid()) + "-";
     for (auto it = fs::recursive_directory_iterator(target, ec); !ec && it != fs::end(it);
          it.increment(ec))
         FUZZ_CHECK(it->path().filename().string().find(ownTemp) == std::string::npos);
