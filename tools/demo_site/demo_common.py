@@ -42,6 +42,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     """Base handler: HTTP/1.1, timestamped log lines, lenient request lines."""
 
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in separate writes; with Nagle's algorithm the body of a reply
+    # on a kept-alive connection waited for the client's delayed ACK (about 40 ms a reply).
+    disable_nagle_algorithm = True
     server_version = "QelmarDemo/1.0"
     # Keep-alive connections that go idle are dropped after this many seconds.
     timeout = 120
