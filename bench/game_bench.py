@@ -287,22 +287,26 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--cpu-seconds", type=float, default=10.0)
     parser.add_argument("--settle", type=float, default=3.0)
+    parser.add_argument("--programs", default="launcher,minimal,chromium",
+                        help="comma-separated subset of launcher,minimal,chromium")
     parser.add_argument("--artifacts", default=os.path.join(ROOT, "build", "linux",
                                                             "bench-artifacts"))
     args = parser.parse_args()
     if not os.access(args.launcher, os.X_OK):
         sys.exit("no launcher at %s (build the Linux edition first)" % args.launcher)
     args.launcher = os.path.abspath(args.launcher)
-    args.chromium = ensure_chromium()
+    names = [n for n in args.programs.split(",") if n]
+    if not names or any(n not in ("launcher", "minimal", "chromium") for n in names):
+        sys.exit("--programs names launcher, minimal and chromium only")
+    args.chromium = ensure_chromium() if "chromium" in names else None
     work = tempfile.mkdtemp(prefix="qelmar-bench-")
     try:
         args.minimal = build_minimal(work)
-        names = ["launcher", "minimal", "chromium"]
         results = {n: [] for n in names}
         print("%-9s %5s %8s %8s %8s %6s %6s %5s" % ("program", "round", "login s", "game s",
                                                    "PSS MiB", "CPU", "X", "procs"))
         for r in range(args.rounds):
-            order = names[r % 3:] + names[:r % 3]
+            order = names[r % len(names):] + names[:r % len(names)]
             for name in order:
                 m = run_one(name, args, r + 1)
                 results[name].append(m)
@@ -318,8 +322,11 @@ def main():
             m = med[n]
             print("%-9s login %5.2f s  game %5.2f s  PSS %6.1f MiB  CPU %4.0f%%  X %4.0f%%"
                   % (n, m["login"], m["game"], m["pss"], 100 * m["cpu"], 100 * m["x"]))
+        peers = [n for n in names if n != "launcher"] if "launcher" in names else []
+        if not peers:
+            return 0
         print("\nlauncher / peer (1.00 = the same): ratio of the medians")
-        for peer in ("minimal", "chromium"):
+        for peer in peers:
             print("vs %-9s login %.2f  game %.2f  PSS %.2f  CPU %.2f  CPU+X %.2f" % (
                 peer, *(med["launcher"][k] / med[peer][k] for k in ("login", "game", "pss",
                                                                      "cpu")),
@@ -328,7 +335,7 @@ def main():
         # Runs of one round follow each other closely, so the ratio within a round is less
         # disturbed by other work on the machine than the ratio of the medians.
         print("launcher / peer: median of the ratios within each round")
-        for peer in ("minimal", "chromium"):
+        for peer in peers:
             pairs = list(zip(results["launcher"], results[peer]))
             print("vs %-9s login %.2f  game %.2f  PSS %.2f  CPU %.2f" % (
                 peer, *(statistics.median(a[k] / b[k] for a, b in pairs)
