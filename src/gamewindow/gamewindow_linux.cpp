@@ -14,8 +14,9 @@ void RunGameWindow() {
     if (!gdk_screen_is_composited(gdk_screen_get_default())) SetWebHardwareAccelerationNever();
 
     // The game window opens whatever the login ended with; without an address its page
-    // stays blank. Its page shares the login page's web process.
-    LoginOutcome login = RunLoginWindow();
+    // stays blank. Its page shares the login page's web process. It is built while the
+    // player fills in the login form, so that the game page later meets an idle launcher.
+    LoginOutcome login = RunLoginWindow(&PrepareGameWindowView);
     RunGameWindowView(login.gameAddress, login.site ? login.site->GetWebBrowser2() : nullptr);
 }
 

@@ -9,4 +9,8 @@ namespace qelmar {
 // (Linux: a WebKitWebView), which the game page shares its web process with; null for none.
 void RunGameWindowView(const std::string& gameAddress, void* relatedWebView);
 
+// Linux: builds the game window ahead, hidden, while the login still runs; RunGameWindowView
+// then shows that one when it is given the same related view. Windows: does nothing.
+void PrepareGameWindowView(void* relatedWebView);
+
 }  // namespace qelmar

@@ -31,17 +31,25 @@ namespace qelmar {
 
 namespace {
 
+// How long the game window waits for its page to commit before it opens anyway.
+constexpr guint kOpenAfterMs = 200;
+
 class GtkGameWindow : public GameWindowView {
 public:
     GtkGameWindow() : model_(*this), hotkeys_([this](int id) { model_.OnHotkey(id); }) {}
     ~GtkGameWindow() override {
-        tray_.RemoveTrayIcon();
+        if (openTimeout_) g_source_remove(openTimeout_);
+        ForgetTrayIcon();
         mask_.reset();
         buttons_.clear();
         if (window_) gtk_widget_destroy(window_);
     }
 
-    void Run(const std::string& gameAddress, void* relatedView) {
+    // Builds the window, hidden: the strip, its buttons, the page's view (related to
+    // `relatedView`) and the mask. Done ahead while the player is on the login page, so that
+    // the game page's load meets an idle launcher.
+    void Build(void* relatedView) {
+        relatedView_ = relatedView;
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window_), LoadText(kTextDisplayName).c_str());
         gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -62,9 +70,6 @@ public:
         g_signal_connect(layout_, "motion-notify-event", G_CALLBACK(OnStripMotion), this);
         gtk_container_add(GTK_CONTAINER(window_), layout_);
 
-        // The tray icon comes first, then the buttons, the page and the mask.
-        tray_.AddTrayIcon(LoadText(kTextDisplayName), window_,
-                          [this](TrayMouse e, int x, int y) { model_.OnTrayNotify(e, x, y); });
         for (const auto& spec : TitleButtons()) {
             auto button = std::make_unique<CTouchButton>();
             button->Create(
@@ -80,13 +85,19 @@ public:
         view_.Create(layout_, Rect{0, kTitleStripHeight, kRestoredWidth, kRestoredHeight},
                      relatedView);
         mask_ = CreateMaskWindow(window_);
-
         gtk_widget_show_all(layout_);
-        model_.OnInitDialog(gameAddress);
-        gtk_widget_show(window_);
-        ApplyGeometry();
-        view_.Focus();
+    }
+    bool BuiltFor(void* relatedView) const { return window_ && relatedView_ == relatedView; }
 
+    // Runs the window with the game page until the player quits. The page is asked for
+    // first; the window shows once it has committed (or after a moment), so that the
+    // launcher's own work of showing it does not hold up the page's request and response.
+    void Run(const std::string& gameAddress) {
+        gameAddress_ = gameAddress;
+        if (view_.LoadAhead(gameAddress, relatedView_, [this] { Open(); }))
+            openTimeout_ = g_timeout_add(kOpenAfterMs, &OnOpenTimeout, this);
+        else
+            Open();
         gtk_main();
     }
 
@@ -231,7 +242,7 @@ public:
     void ShowTrayMenu(int x, int y) override {
         CTrayIcon::ShowMenu(window_, x, y, [this](int command) { model_.OnCommand(command); });
     }
-    void RemoveTrayIcon() override { tray_.RemoveTrayIcon(); }
+    void RemoveTrayIcon() override { ForgetTrayIcon(); }
     void Quit() override { gtk_main_quit(); }
     bool StartNewLauncher() override { return StartProcess(RunningProgramPath(), {}); }
     void ExitProcessNow() override {
@@ -282,6 +293,49 @@ private:
         selfRestore_ = true;
         minimised_ = false;
         gtk_window_deiconify(GTK_WINDOW(window_));
+    }
+
+    void Open() {
+        if (opened_) return;
+        opened_ = true;
+        if (openTimeout_) g_source_remove(openTimeout_);
+        openTimeout_ = 0;
+        model_.OnInitDialog(gameAddress_);
+        gtk_widget_show(window_);
+        ApplyGeometry();
+        view_.Focus();
+        // The tray icon (its picture, the tray's embedding) follows the window's first frame.
+        firstFrame_ = g_signal_connect_after(window_, "draw", G_CALLBACK(OnFirstFrame), this);
+    }
+    static gboolean OnFirstFrame(GtkWidget* window, cairo_t*, gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        g_signal_handler_disconnect(window, self->firstFrame_);
+        self->firstFrame_ = 0;
+        self->traySource_ = g_idle_add(&AddTrayIcon, self);
+        return FALSE;
+    }
+    static gboolean AddTrayIcon(gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        self->traySource_ = 0;
+        self->tray_.AddTrayIcon(LoadText(kTextDisplayName), self->window_,
+                                [self](TrayMouse e, int x, int y) {
+                                    self->model_.OnTrayNotify(e, x, y);
+                                });
+        return G_SOURCE_REMOVE;
+    }
+    // A tray icon not added yet is not added any more.
+    void ForgetTrayIcon() {
+        if (firstFrame_) g_signal_handler_disconnect(window_, firstFrame_);
+        firstFrame_ = 0;
+        if (traySource_) g_source_remove(traySource_);
+        traySource_ = 0;
+        tray_.RemoveTrayIcon();
+    }
+    static gboolean OnOpenTimeout(gpointer data) {
+        auto* self = static_cast<GtkGameWindow*>(data);
+        self->openTimeout_ = 0;
+        self->Open();
+        return G_SOURCE_REMOVE;
     }
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -385,6 +439,12 @@ private:
     WindowTimers timers_{[this](int id) { model_.OnTimer(id); }};
     GtkWidget* window_ = nullptr;
     GtkWidget* layout_ = nullptr;
+    void* relatedView_ = nullptr;
+    std::string gameAddress_;
+    bool opened_ = false;
+    guint openTimeout_ = 0;
+    gulong firstFrame_ = 0;
+    guint traySource_ = 0;
 
     Rect rect_{0, 0, kRestoredWidth, kRestoredHeight};
     Rect restored_{0, 0, kRestoredWidth, kRestoredHeight};
@@ -398,9 +458,25 @@ private:
 
 }  // namespace
 
+namespace {
+// Built during the login; left alone (like the login window) if the player never logs in.
+GtkGameWindow* g_builtAhead = nullptr;
+}  // namespace
+
+void PrepareGameWindowView(void* relatedWebView) {
+    if (g_builtAhead) return;
+    g_builtAhead = new GtkGameWindow;
+    g_builtAhead->Build(relatedWebView);
+}
+
 void RunGameWindowView(const std::string& gameAddress, void* relatedWebView) {
-    GtkGameWindow window;
-    window.Run(gameAddress, relatedWebView);
+    std::unique_ptr<GtkGameWindow> window(g_builtAhead);
+    g_builtAhead = nullptr;
+    if (!window || !window->BuiltFor(relatedWebView)) {
+        window = std::make_unique<GtkGameWindow>();
+        window->Build(relatedWebView);
+    }
+    window->Run(gameAddress);
 }
 
 }  // namespace qelmar

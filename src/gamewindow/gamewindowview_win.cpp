@@ -368,6 +368,8 @@ private:
 
 }  // namespace
 
+void PrepareGameWindowView(void*) {}
+
 void RunGameWindowView(const std::string& gameAddress, void*) {
     Win32GameWindow window;
     window.Run(gameAddress);

@@ -2,8 +2,10 @@
 // clicks from the page, opens new-window requests in the system's browser and writes every
 // click on a link of the top-level document to the debug channel. A game page that does not
 // load shows the launcher's own error page (Linux), whose button loads the address again.
+// On Linux the view comes into sight once its first page has committed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,11 @@ public:
     // null) shares its web process; Windows ignores it. False when the view cannot be made
     // (Windows: no browser control), after which the other operations do nothing.
     bool Create(void* container, const Rect& rect, void* relatedView);
+    // Linux: starts loading `url` at once (making the view first if Create has not), ahead
+    // of the window's own Navigate to it, which then goes on with this load; `onCommitted`
+    // runs once the page has committed or the load has ended. False when nothing was
+    // started (no address). Windows: does nothing and returns false.
+    bool LoadAhead(const std::string& url, void* relatedView, std::function<void()> onCommitted);
     void Navigate(const std::string& url);
     void Refresh();
     void SetRect(const Rect& rect);

@@ -616,6 +616,9 @@ bool CMyHtmlView::Create(void* container, const Rect& rect, void*) {
                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHtmlViewControlId)));
 }
 
+// The page loads once the window asks for it.
+bool CMyHtmlView::LoadAhead(const std::string&, void*, std::function<void()>) { return false; }
+
 void CMyHtmlView::Navigate(const std::string& url) {
     if (!impl_->browser) return;
     UniqueBstr address(SysAllocString(Widen(url).c_str()));

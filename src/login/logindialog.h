@@ -16,7 +16,9 @@ struct LoginOutcome {
 
 // Shows the login window and returns when the login has ended it. A confirmed close ends the
 // process instead. Without a usable display it returns at once with an empty outcome.
-LoginOutcome RunLoginWindow();
+// Linux: `whileOnPage`, when given, runs once while the player is on the login page (a
+// moment after its first document has completed), with the page's web view. Windows: unused.
+LoginOutcome RunLoginWindow(void (*whileOnPage)(void* pageView) = nullptr);
 
 // RunLoginWindow over the edition's view class. The window, its page and the site are made
 // on the first call and live on after the login (the game window uses them); a view without

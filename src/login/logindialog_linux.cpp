@@ -2,6 +2,7 @@
 // and the two buttons; the background picture and the version are drawn on the window.
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,12 @@
 namespace qelmar {
 
 namespace {
+
+// Work for the time the player spends on the login page: run once, a moment after the
+// page's first document has completed (and with it the update), not while it loads. The
+// player needs longer than the moment to fill in the form; the page has long been drawn.
+void (*g_whileOnPage)(void* pageView) = nullptr;
+constexpr guint kWhileOnPageDelayMs = 250;
 
 // The virtual-key code the window's key rules speak of.
 std::uint32_t VirtualKeyOf(guint keyval) {
@@ -73,15 +80,23 @@ public:
 
     // After the window's initialisation: hook the page's presses, show, and wait for the end.
     int RunModal() {
-        if (WebFormLogin* site = m_model->Site()) {
+        gulong pageLoads = 0;
+        WebFormLogin* site = m_model->Site();
+        if (site) {
             if (GtkWidget* page = static_cast<GtkWidget*>(site->FindIEServerWindow()))
                 g_signal_connect(page, "button-press-event", G_CALLBACK(OnPagePress), this);
+            if (g_whileOnPage && site->GetWebBrowser2())
+                pageLoads = g_signal_connect(site->GetWebBrowser2(), "load-changed",
+                                             G_CALLBACK(OnPageLoadChanged), this);
         }
         gtk_widget_show_all(m_window);
         m_loop = g_main_loop_new(nullptr, FALSE);
         g_main_loop_run(m_loop);
         g_main_loop_unref(m_loop);
         m_loop = nullptr;
+        if (pageLoads) g_signal_handler_disconnect(site->GetWebBrowser2(), pageLoads);
+        if (m_whileOnPageSource) g_source_remove(m_whileOnPageSource);
+        m_whileOnPageSource = 0;
         return m_result;
     }
 
@@ -179,6 +194,21 @@ public:
     }
 
 private:
+    static void OnPageLoadChanged(WebKitWebView* page, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<GtkLoginView*>(data);
+        if (event != WEBKIT_LOAD_FINISHED || self->m_whileOnPageSource || self->m_whileOnPageDone)
+            return;
+        self->m_whileOnPageDone = true;
+        self->m_page = page;
+        self->m_whileOnPageSource = g_timeout_add(kWhileOnPageDelayMs, &RunWhileOnPage, self);
+    }
+    static gboolean RunWhileOnPage(gpointer data) {
+        auto* self = static_cast<GtkLoginView*>(data);
+        self->m_whileOnPageSource = 0;
+        if (g_whileOnPage && self->m_page) g_whileOnPage(self->m_page);
+        return G_SOURCE_REMOVE;
+    }
+
     // The background picture, made once for the scale of the screen (each pixel a block of
     // device pixels, so that a key-coloured pixel stays exactly inside the shape's hole).
     void PaintBackground(cairo_t* cr) {
@@ -347,12 +377,16 @@ private:
     std::unique_ptr<LoginLabel> m_version;
     GMainLoop* m_loop = nullptr;
     int m_result = 0;
+    WebKitWebView* m_page = nullptr;
+    guint m_whileOnPageSource = 0;
+    bool m_whileOnPageDone = false;
 };
 
 }  // namespace
 
-LoginOutcome RunLoginWindow() {
+LoginOutcome RunLoginWindow(void (*whileOnPage)(void* pageView)) {
     if (!gdk_display_get_default()) return LoginOutcome{};
+    g_whileOnPage = whileOnPage;
     return RunLoginWindowOn<GtkLoginView>();
 }
 

@@ -4,6 +4,6 @@
 
 namespace qelmar {
 
-LoginOutcome RunLoginWindow() { return RunLoginWindowOn<Win32LoginView>(); }
+LoginOutcome RunLoginWindow(void (*)(void*)) { return RunLoginWindowOn<Win32LoginView>(); }
 
 }  // namespace qelmar

@@ -433,6 +433,26 @@ class GameWindowTest(harness.TestCase):
         self.assertEqual((win.width, win.height), (660, 399))
         self.assertFalse(game.is_viewable())
 
+    def test_the_game_window_opens_while_its_page_is_held_back(self):
+        # The game page's answer is held: the window opens all the same, with its strip, and
+        # the page shows once it comes, with the keyboard (space pauses the game) although
+        # the window asked for the page's focus before there was a page to show.
+        s = self.session(window_manager=True, gated_paths=[GAME_PATH])
+        app = s.start_launcher(env=DEBUG_ENV)
+        win = harness.wait_login_page(s, timeout=90)
+        harness.log_in(s, win, "demo", "demo123")
+        s.wait_until(s.gated.held.is_set, "the game page's request at the gate")
+        game = game_window(s)
+        s.wait_until(lambda: strip_shown(s, game), "the title strip")
+        s.screenshot("held")
+        self.assertFalse(animating(s, game))
+        s.gated.open()
+        s.wait_until(lambda: animating(s, game), "the game page to animate", timeout=60)
+        s.key("space")
+        s.wait_until(lambda: standing_still(s, game), "the game to pause")
+        self.assertEqual(len(requests_for(s, GAME_PATH)), 1, s.gated.requests)
+        self.assertTrue(app.running(), app.errors())
+
     def test_a_game_page_that_does_not_load_shows_the_launchers_page_until_retried(self):
         s = self.session(window_manager=True, switchable_site="up")
         # The site goes down as soon as it has answered the login.
