@@ -56,7 +56,7 @@ SIZE = harness.SCREEN  # 1280 x 1024
 LOGIN_FIELD = bytes((234, 247, 251))   # the login form's input fields, #fbf7ea
 BANNER_RED = bytes((50, 55, 175))      # the game page's banner picture
 SKY = bytes((90, 35, 38))              # the sky the game script paints on its canvas
-POLL = 0.02
+POLL = 0.005  # between readings of the screen, each a few ms itself
 
 
 # ---------------------------------------------------------------------------- the screen
@@ -72,7 +72,7 @@ class XImage(ctypes.Structure):
 
 class Screen:
     """Reads the whole screen straight from the X server (much faster than a screenshot
-    tool, so that the moment a page shows is seen within a few hundredths of a second)."""
+    tool, so that the moment a page shows is seen within a few thousandths of a second)."""
 
     def __init__(self, display):
         self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -91,9 +91,10 @@ class Screen:
             raise RuntimeError("cannot open display %s" % display)
         self.root = self.x.XDefaultRootWindow(self.display)
 
-    def grab(self):
-        """The screen as rows of 4-byte pixels (B, G, R, pad) and the row length."""
-        image = self.x.XGetImage(self.display, self.root, 0, 0, SIZE[0], SIZE[1],
+    def grab(self, box=(0, 0) + SIZE):
+        """A box of the screen (x, y, width, height; the whole screen by default) as rows of
+        4-byte pixels (B, G, R, pad) and the row length."""
+        image = self.x.XGetImage(self.display, self.root, box[0], box[1], box[2], box[3],
                                  0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
         if not image:
             raise RuntimeError("XGetImage failed")
@@ -125,8 +126,29 @@ def login_shown(data):
     return count(data, LOGIN_FIELD) > 2000
 
 
-def game_shown(data):
-    return count(data, BANNER_RED) > 1000 and count(data, SKY) > 1000
+# Where the game page's sky (the rows of its canvas in exactly that colour) and its banner
+# (below the canvas) lie on the screen in each of the three programs, whose pages start 0 to
+# about 40 pixels below the top of the screen.
+SKY_BOX = (240, 330, 800, 100)
+BANNER_BOX = (240, 480, 800, 200)
+
+
+def grab_login(screen):
+    """Whether the login page shows, read from the whole screen (the window's place varies),
+    with that picture of the screen."""
+    data, stride = screen.grab()
+    return login_shown(data), data, stride
+
+
+def grab_game(screen):
+    """Whether the game page shows. Only the two boxes are read: reading the whole screen
+    costs about 10 ms of the X server's and this script's time, which on a machine of two
+    cores would be taken from the programs measured."""
+    sky, _ = screen.grab(SKY_BOX)
+    if count(sky, SKY) <= 1000:
+        return False, None, None
+    banner, stride = screen.grab(BANNER_BOX)
+    return count(banner, BANNER_RED) > 1000, banner, stride
 
 
 def first_pixel(data, stride, colour):
@@ -141,12 +163,19 @@ def first_pixel(data, stride, colour):
         start = i + 1
 
 
-def wait_for(screen, condition, what, timeout=90):
+def wait_for(screen, condition, what, timeout=90, since=None):
+    """Reads the screen until `condition(screen)` (which answers whether the page shows, with
+    the picture it read and its row length) holds. The time returned is the middle between the
+    last reading that did not show it and the first that did (the reading started at
+    `since`, when given, counts as one that did not), so that the polling adds no bias."""
     deadline = time.monotonic() + timeout
+    last = since
     while time.monotonic() < deadline:
-        data, stride = screen.grab()
-        if condition(data):
-            return time.monotonic(), data, stride
+        now = time.monotonic()
+        shown, data, stride = condition(screen)
+        if shown:
+            return (now if last is None else (last + now) / 2), data, stride
+        last = now
         time.sleep(POLL)
     raise RuntimeError("gave up waiting for %s" % what)
 
@@ -247,12 +276,13 @@ def run_one(name, args, round_no):
     profile = tempfile.mkdtemp(prefix="bench-profile-", dir=s.home)
     try:
         first = s.start(name + "-first", command(name, args, s, profile))
-        wait_for(screen, login_shown, "the login page of %s" % name)
+        wait_for(screen, grab_login, "the login page of %s" % name)
         first.stop()
-        s.wait_until(lambda: not login_shown(screen.grab()[0]), "the first %s to go" % name)
+        s.wait_until(lambda: not grab_login(screen)[0], "the first %s to go" % name)
         start = time.monotonic()
         app = s.start(name, command(name, args, s, profile))
-        shown, data, stride = wait_for(screen, login_shown, "the login page of %s" % name)
+        shown, data, stride = wait_for(screen, grab_login, "the login page of %s" % name,
+                                       since=start)
         field = first_pixel(data, stride, LOGIN_FIELD)
         s.click(field[0] + 20, field[1] + 8)
         s.type_text("demo")
@@ -260,7 +290,8 @@ def run_one(name, args, round_no):
         s.type_text("demo123")
         submitted = time.monotonic()
         s.run_x(["xdotool", "key", "Return"])
-        loaded, _, _ = wait_for(screen, game_shown, "the game page of %s" % name)
+        loaded, _, _ = wait_for(screen, grab_game, "the game page of %s" % name,
+                                since=submitted)
         time.sleep(args.settle)
         pids = processes_of(app.pid)
         pss = pss_mib(pids)
@@ -271,7 +302,7 @@ def run_one(name, args, round_no):
         cpu1, x1, t1 = cpu_seconds(pids), cpu_seconds([xvfb]), time.monotonic()
         if not app.running():
             raise RuntimeError("%s ended during the run" % name)
-        _, data, _ = wait_for(screen, game_shown, "the game page of %s" % name, timeout=5)
+        wait_for(screen, grab_game, "the game page of %s" % name, timeout=5)
         return {"login": shown - start, "game": loaded - submitted, "pss": pss,
                 "cpu": (cpu1 - cpu0) / (t1 - t0), "x": (x1 - x0) / (t1 - t0),
                 "procs": len(pids)}
@@ -310,7 +341,7 @@ def main():
             for name in order:
                 m = run_one(name, args, r + 1)
                 results[name].append(m)
-                print("%-9s %5d %8.2f %8.2f %8.1f %5.0f%% %5.0f%% %5d" % (
+                print("%-9s %5d %8.3f %8.3f %8.1f %5.0f%% %5.0f%% %5d" % (
                     name, r + 1, m["login"], m["game"], m["pss"], 100 * m["cpu"],
                     100 * m["x"], m["procs"]), flush=True)
 
@@ -320,7 +351,7 @@ def main():
               % (args.rounds, args.cpu_seconds))
         for n in names:
             m = med[n]
-            print("%-9s login %5.2f s  game %5.2f s  PSS %6.1f MiB  CPU %4.0f%%  X %4.0f%%"
+            print("%-9s login %5.3f s  game %5.3f s  PSS %6.1f MiB  CPU %4.0f%%  X %4.0f%%"
                   % (n, m["login"], m["game"], m["pss"], 100 * m["cpu"], 100 * m["x"]))
         peers = [n for n in names if n != "launcher"] if "launcher" in names else []
         if not peers:

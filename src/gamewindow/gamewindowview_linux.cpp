@@ -33,6 +33,8 @@ namespace {
 
 // How long the game window waits for its page to commit before it opens anyway.
 constexpr guint kOpenAfterMs = 200;
+// How long after the window has opened its tray icon is added.
+constexpr guint kTrayIconAfterMs = 300;
 
 class GtkGameWindow : public GameWindowView {
 public:
@@ -304,15 +306,9 @@ private:
         gtk_widget_show(window_);
         ApplyGeometry();
         view_.Focus();
-        // The tray icon (its picture, the tray's embedding) follows the window's first frame.
-        firstFrame_ = g_signal_connect_after(window_, "draw", G_CALLBACK(OnFirstFrame), this);
-    }
-    static gboolean OnFirstFrame(GtkWidget* window, cairo_t*, gpointer data) {
-        auto* self = static_cast<GtkGameWindow*>(data);
-        g_signal_handler_disconnect(window, self->firstFrame_);
-        self->firstFrame_ = 0;
-        self->traySource_ = g_idle_add(&AddTrayIcon, self);
-        return FALSE;
+        // The tray icon (its picture, the tray's embedding) comes a moment later, when the
+        // page no longer needs the processor.
+        traySource_ = g_timeout_add(kTrayIconAfterMs, &AddTrayIcon, this);
     }
     static gboolean AddTrayIcon(gpointer data) {
         auto* self = static_cast<GtkGameWindow*>(data);
@@ -325,8 +321,6 @@ private:
     }
     // A tray icon not added yet is not added any more.
     void ForgetTrayIcon() {
-        if (firstFrame_) g_signal_handler_disconnect(window_, firstFrame_);
-        firstFrame_ = 0;
         if (traySource_) g_source_remove(traySource_);
         traySource_ = 0;
         tray_.RemoveTrayIcon();
@@ -443,7 +437,6 @@ private:
     std::string gameAddress_;
     bool opened_ = false;
     guint openTimeout_ = 0;
-    gulong firstFrame_ = 0;
     guint traySource_ = 0;
 
     Rect rect_{0, 0, kRestoredWidth, kRestoredHeight};
