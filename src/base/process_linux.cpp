@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "base/process.h"
+#include "base/text.h"
 
 extern char** environ;
 
@@ -52,14 +53,7 @@ bool StartProcessWithOwnArguments(const std::string& program) {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     if (!in) return false;
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> words;
-    size_t at = 0;
-    while (at < all.size()) {
-        size_t stop = all.find('\0', at);
-        if (stop == std::string::npos) stop = all.size();
-        words.push_back(all.substr(at, stop - at));
-        at = stop + 1;
-    }
+    std::vector<std::string> words = SplitAt(all, '\0');
     if (words.empty()) return false;  // not even the program's own name
     words.erase(words.begin());
     return StartProcess(program, words);

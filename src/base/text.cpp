@@ -130,6 +130,18 @@ bool Contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
 }
 
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t stop = text.find(separator, at);
+        if (stop == std::string_view::npos) stop = text.size();
+        pieces.emplace_back(text.substr(at, stop - at));
+        at = stop + 1;
+    }
+    return pieces;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qelmar {
 
@@ -21,6 +22,10 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 long LeadingLong(std::string_view text);
 
 bool Contains(std::string_view haystack, std::string_view needle);
+
+// The pieces of `text` between the separators; a separator at the end starts no further
+// piece, and an empty text has none.
+std::vector<std::string> SplitAt(std::string_view text, char separator);
 
 // ASCII-only case folding, as used for settings names.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "install/paths.h"
 
 namespace qelmar {
@@ -123,18 +124,6 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
     return true;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t stop = text.find('\n', at);
-        if (stop == std::string::npos) stop = text.size();
-        lines.push_back(text.substr(at, stop - at));
-        at = stop + 1;
-    }
-    return lines;
-}
-
 // Calls `each` with the key and value of every entry line of the [Desktop Entry] group;
 // false when the text has no such group.
 template <typename Each>
@@ -156,7 +145,7 @@ bool ForEachEntryKey(const std::vector<std::string>& lines, Each each) {
 }  // namespace
 
 std::optional<std::string> HidingCopy(const std::string& systemEntry) {
-    const std::vector<std::string> lines = Lines(systemEntry);
+    const std::vector<std::string> lines = SplitAt(systemEntry, '\n');
     bool hiddenAlready = false;
     std::vector<bool> drop(lines.size(), false);
     const bool found =
@@ -184,9 +173,10 @@ std::optional<std::string> HidingCopy(const std::string& systemEntry) {
 
 bool IsHidingCopy(const std::string& text) {
     bool marked = false;
-    ForEachEntryKey(Lines(text), [&](size_t, const std::string& key, const std::string& value) {
-        if (key == kHidingMarkKey && value == "true") marked = true;
-    });
+    ForEachEntryKey(SplitAt(text, '\n'),
+                    [&](size_t, const std::string& key, const std::string& value) {
+                        if (key == kHidingMarkKey && value == "true") marked = true;
+                    });
     return marked;
 }
 

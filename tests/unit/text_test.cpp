@@ -62,5 +62,24 @@ TEST(Utf16ToUtf8, LoneSurrogatesBecomeReplacementCharacters) {
     for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.text), c.bytes);
 }
 
+// Lines of a desktop entry and the NUL-ended words of /proc/self/cmdline.
+TEST(SplitAt, PiecesBetweenSeparators) {
+    using Pieces = std::vector<std::string>;
+    const struct {
+        const char* name;
+        std::string text;
+        char separator;
+        Pieces pieces;
+    } cases[] = {
+        {"empty text", "", '\n', {}},
+        {"no separator", "abc", '\n', {"abc"}},
+        {"a last line without its end", "a\nb", '\n', {"a", "b"}},
+        {"a last line with its end", "a\nb\n", '\n', {"a", "b"}},
+        {"empty lines kept", "\na\n\nb", '\n', {"", "a", "", "b"}},
+        {"words ended by NUL", std::string("qelmar\0-d\0x y\0", 14), '\0', {"qelmar", "-d", "x y"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitAt(c.text, c.separator), c.pieces) << c.name;
+}
+
 }  // namespace
 }  // namespace qelmar
